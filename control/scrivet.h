@@ -1,0 +1,76 @@
+// Scrivet: a control that paints a caption written in a small inline mark-up, run by run, each
+// run in its own font, weight, style, colour, rotation and pen position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/property_bag.h"
+#include "host/types.h"
+#include "host/user_control.h"
+
+namespace scrivet {
+
+// The border styles of the BorderStyle property.
+enum BordStyle : std::int32_t {
+  None = 0,
+  Fixed_Single = 1,
+};
+
+class Scrivet : public host::UserControl {
+ public:
+  Scrivet() = default;
+
+  // The nine properties of the dispatch interface, in its order. No member lets an error reach
+  // its caller: every failure is reported inside, with the member's own message.
+  std::u16string Caption();
+  void LetCaption(const std::u16string& strNewValue);
+  std::int32_t DrawX();
+  void LetDrawX(std::int32_t intNewValue);
+  std::int32_t DrawY();
+  void LetDrawY(std::int32_t intNewValue);
+  host::OleColor BackColor();
+  void LetBackColor(host::OleColor vNewValue);
+  host::OleColor ForeColor();
+  void LetForeColor(host::OleColor vNewValue);
+  std::int16_t Rotate();
+  void LetRotate(std::int16_t intNewValue);
+  std::int32_t BorderStyle();
+  void LetBorderStyle(std::int32_t vNewValue);
+  bool WrapText();
+  void LetWrapText(bool bNewValue);
+  std::u16string Picture();
+  void LetPicture(const std::u16string& strNewValue);
+
+  // Surface events.
+  void UserControl_Click() override;
+  void UserControl_DblClick() override;
+  void UserControl_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& X,
+                             float& Y) override;
+  void UserControl_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& X,
+                           float& Y) override;
+  void UserControl_MouseMove(std::int16_t& Button, std::int16_t& Shift, float& X,
+                             float& Y) override;
+  void UserControl_Resize() override;
+  void UserControl_ReadProperties(host::PropertyBag& PropBag) override;
+  void UserControl_WriteProperties(host::PropertyBag& PropBag) override;
+
+ private:
+  // The member variables, in their declared order; each starts at zero, false or empty.
+  std::u16string strCaption;
+  std::int32_t intDrawX = 0;
+  std::int32_t intDrawY = 0;
+  host::Flag bColorTag = host::kFalse;
+  std::int16_t intRotate = 0;
+  host::Flag bWrapText = host::kFalse;
+  std::int16_t intWeight = 0;
+  host::Flag bEscapedRun = host::kFalse;
+  std::u16string strEscapedRun;
+  std::int32_t intFontHeight = 0;
+  host::Flag bEscapedAdvance = host::kFalse;
+  std::int32_t intLineStartX = 0;
+  std::u16string strPicture;
+  host::Flag bWrapRequested = host::kFalse;
+};
+
+}  // namespace scrivet

@@ -1,0 +1,34 @@
+// The one kind of failure the platform raises. Its number follows the classic runtime's error
+// numbers so that a control can tell an overflow from a type mismatch if it must.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+enum class ErrorNumber : int {
+  kInvalidProcedureCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kTypeMismatch = 13,
+  kFileNotFound = 53,
+  kInvalidPropertyValue = 380,
+  kInvalidPicture = 481,
+  kObjectRequired = 424,
+  kPermissionDenied = 70,
+  kWrongThread = 50001,
+  kAutomation = 440,
+};
+
+class PlatformError : public std::runtime_error {
+ public:
+  PlatformError(ErrorNumber number, const std::string& description)
+      : std::runtime_error(description), number_(number) {}
+  ErrorNumber number() const { return number_; }
+
+ private:
+  ErrorNumber number_;
+};
+
+}  // namespace host

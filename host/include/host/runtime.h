@@ -1,0 +1,41 @@
+// The runtime functions a control relies on: the message box, colours, upper-casing and the
+// number conversions. Conversions and QBColor raise PlatformError on bad input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/types.h"
+
+namespace host {
+
+inline constexpr int kMsgBoxCritical = 16;  // OK button with the critical-stop icon
+inline constexpr int kMsgBoxResultOk = 1;
+
+// Shows a modal message box through the process's message service; returns the button pressed.
+int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title);
+
+OleColor RGB(int red, int green, int blue);
+// The sixteen classic console colours; an index outside 0-15 raises kInvalidProcedureCall.
+OleColor QBColor(int index);
+
+// The locale's upper-casing.
+std::u16string UCase(std::u16string_view text);
+
+// Numbers read from text in the user's locale number format: blanks around the number, a sign
+// and a decimal fraction are allowed; the nearest integer is taken, an exact half going to the
+// even neighbour. Empty or non-numeric text raises kTypeMismatch, a result outside the target
+// range kOverflow.
+std::int16_t CInt(std::u16string_view text);
+std::int32_t CLng(std::u16string_view text);
+std::uint8_t CByte(std::u16string_view text);
+// The same rules for a whole number held in a double (a fraction rounds half to even).
+std::int16_t CInt(double value);
+std::int32_t CLng(double value);
+
+// The ordinary decimal text of a single-precision number in the locale's number format: no
+// exponent, no leading blank, no trailing zeros (1680, 2297.5 or 2297,5).
+std::u16string NumberText(float value);
+
+}  // namespace host
