@@ -12,7 +12,9 @@ using OleColor = std::uint32_t;
 using Flag = std::int16_t;
 inline constexpr Flag kTrue = -1;
 inline constexpr Flag kFalse = 0;
-inline constexpr Flag ToFlag(bool value) { return value ? kTrue : kFalse; }
+inline constexpr Flag ToFlag(bool value) {
+  return value ? kTrue : kFalse;
+}
 
 // Handles of the graphics interface; 0 is "no object".
 using Hdc = std::uintptr_t;

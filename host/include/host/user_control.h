@@ -78,8 +78,8 @@ class UserControl {
   virtual void UserControl_DblClick() {}
   virtual void UserControl_MouseDown(std::int16_t& /*button*/, std::int16_t& /*shift*/,
                                      float& /*x*/, float& /*y*/) {}
-  virtual void UserControl_MouseUp(std::int16_t& /*button*/, std::int16_t& /*shift*/,
-                                   float& /*x*/, float& /*y*/) {}
+  virtual void UserControl_MouseUp(std::int16_t& /*button*/, std::int16_t& /*shift*/, float& /*x*/,
+                                   float& /*y*/) {}
   virtual void UserControl_MouseMove(std::int16_t& /*button*/, std::int16_t& /*shift*/,
                                      float& /*x*/, float& /*y*/) {}
   virtual void UserControl_Resize() {}

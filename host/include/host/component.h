@@ -1,0 +1,43 @@
+// The in-process component protocol: creating a control by its programmatic identifier through
+// the registry, and calling its members by late binding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/user_control.h"
+#include "host/variant.h"
+
+namespace host {
+
+// Late binding on one object. Names compare case-insensitively. Unknown names and values that
+// do not convert to the member's type raise PlatformError for the caller; errors inside the
+// member stay the control's own reports.
+class Dispatch {
+ public:
+  virtual ~Dispatch() = default;
+  virtual std::int32_t GetIDOfName(std::u16string_view name) = 0;
+  virtual Variant Get(std::int32_t dispid) = 0;
+  virtual void Let(std::int32_t dispid, const Variant& value) = 0;
+
+  Variant Get(std::u16string_view name) { return Get(GetIDOfName(name)); }
+  void Let(std::u16string_view name, const Variant& value) { Let(GetIDOfName(name), value); }
+};
+
+// A control created from a registered library; keeps the library loaded while it lives.
+class ControlInstance {
+ public:
+  virtual ~ControlInstance() = default;
+  virtual UserControl& control() = 0;
+  // The control's own members (its default interface).
+  virtual Dispatch& dispatch() = 0;
+};
+
+// Creates the control registered under the programmatic identifier (for instance
+// "Scrivet_Control_Demo.Scrivet"). Raises PlatformError with a clear description when the
+// identifier is not registered or its library is missing, foreign or lacks the exports.
+std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid);
+
+}  // namespace host
