@@ -1,10 +1,14 @@
 // LoadPicture: decodes an image file with Qt's image readers into a shared picture.
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "host/errors.h"
@@ -33,6 +37,104 @@ bool TooLarge(const QSize& size) {
   return bytes > qint64(kMaxMegabytes) * 1024 * 1024;
 }
 
+std::uint32_t Le32(const QByteArray& data, qsizetype at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | std::uint8_t(data[at + i]);
+  return value;
+}
+std::int32_t LeSigned32(const QByteArray& data, qsizetype at) {
+  return static_cast<std::int32_t>(Le32(data, at));
+}
+std::uint16_t Be16(const QByteArray& data, qsizetype at) {
+  return std::uint16_t(std::uint8_t(data[at]) << 8 | std::uint8_t(data[at + 1]));
+}
+
+// Qt's readers of these three formats decode what a cut-off file holds and fill the rest, so
+// a truncated file would load as a half-grey picture. These checks walk just enough of each
+// format's structure to see whether the file ends before the first image's data does.
+
+// A bitmap's header gives the offset and size of the pixel rows.
+bool BitmapEndsEarly(const QByteArray& data) {
+  if (data.size() < 54) return true;
+  const qint64 offset = Le32(data, 10);
+  const std::uint32_t header = Le32(data, 14);
+  if (header < 40) return data.size() < offset;  // old headers: trust the reader
+  const qint64 width = LeSigned32(data, 18);
+  const qint64 height = LeSigned32(data, 22);
+  const int bits = std::uint8_t(data[28]) | std::uint8_t(data[29]) << 8;
+  const std::uint32_t compression = Le32(data, 30);
+  qint64 image_size = Le32(data, 34);
+  constexpr std::uint32_t kRgb = 0, kBitFields = 3;
+  if (compression == kRgb || compression == kBitFields) {
+    const qint64 stride = ((std::abs(width) * bits + 31) / 32) * 4;
+    image_size = stride * std::abs(height);
+  }
+  return data.size() < offset + image_size;
+}
+
+// A GIF's first image ends with an empty data sub-block.
+bool GifEndsEarly(const QByteArray& data) {
+  const auto size = data.size();
+  qsizetype at = 13;
+  if (size < at) return true;
+  const auto flags = std::uint8_t(data[10]);
+  if (flags & 0x80) at += 3 * (qsizetype(1) << ((flags & 7) + 1));
+  auto skip_sub_blocks = [&]() {
+    while (at < size) {
+      const auto length = std::uint8_t(data[at++]);
+      if (length == 0) return true;
+      at += length;
+    }
+    return false;
+  };
+  while (at < size) {
+    const auto introducer = std::uint8_t(data[at++]);
+    if (introducer == 0x21) {  // an extension: label, then sub-blocks
+      ++at;
+      if (!skip_sub_blocks()) return true;
+    } else if (introducer == 0x2C) {  // the first image: descriptor, colours, LZW data
+      if (at + 9 > size) return true;
+      const auto image_flags = std::uint8_t(data[at + 8]);
+      at += 9;
+      if (image_flags & 0x80) at += 3 * (qsizetype(1) << ((image_flags & 7) + 1));
+      ++at;  // LZW minimum code size
+      return !skip_sub_blocks();
+    } else {
+      return true;  // the trailer or garbage before any image
+    }
+  }
+  return true;
+}
+
+// A JPEG's scans end at the end-of-image marker; segments before and between scans carry
+// their lengths (so a thumbnail's own marker inside an APP1 segment is skipped).
+bool JpegEndsEarly(const QByteArray& data) {
+  const auto size = data.size();
+  qsizetype at = 2;
+  while (at + 1 < size) {
+    if (std::uint8_t(data[at]) != 0xFF) {
+      ++at;  // entropy-coded data of a scan
+      continue;
+    }
+    const auto marker = std::uint8_t(data[at + 1]);
+    if (marker == 0xD9) return false;
+    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
+      ++at;  // a stuffed byte, fill or a restart marker inside a scan
+      continue;
+    }
+    if (at + 3 >= size) return true;
+    at += 2 + Be16(data, at + 2);
+  }
+  return true;
+}
+
+bool EndsEarly(const QByteArray& data, const QByteArray& format) {
+  if (format == "bmp") return BitmapEndsEarly(data);
+  if (format == "gif") return GifEndsEarly(data);
+  if (format == "jpeg" || format == "jpg") return JpegEndsEarly(data);
+  return false;  // the other readers report a cut-off file themselves
+}
+
 }  // namespace
 
 int Picture::WidthPixels() const {
@@ -55,10 +157,27 @@ Picture LoadPicture(std::u16string_view path) {
 
   // The reader's own limit guards every allocation its handlers make, including ones we
   // cannot see in advance (a frame larger than the declared size).
+  if (info.size() > qint64(kMaxMegabytes) * 1024 * 1024) {
+    Invalid(file, QStringLiteral("the file is larger than %1 MB").arg(kMaxMegabytes));
+  }
+  QFile input(file);
+  if (!input.open(QIODevice::ReadOnly)) {
+    throw PlatformError(
+        ErrorNumber::kPermissionDenied,
+        QStringLiteral("Permission denied: '%1': %2").arg(file, input.errorString()).toStdString());
+  }
+  QByteArray data = input.readAll();
+  input.close();
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+
+  // The reader's own limit guards every allocation its handlers make, including ones we
+  // cannot see in advance (a frame larger than the declared size).
   QImageReader::setAllocationLimit(kMaxMegabytes);
-  QImageReader reader(file);
-  reader.setDecideFormatFromContent(true);  // a picture's name does not decide what it is
+  QImageReader reader(&buffer);  // decided by content: a picture's name does not say what it is
   if (!reader.canRead()) Invalid(file, reader.errorString());
+  const QByteArray format = reader.format();
+  if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
   const QSize declared = reader.size();
   if (declared.isValid() && TooLarge(declared)) {
     Invalid(file, QStringLiteral("%1 x %2 pixels is larger than %3 x %3")
