@@ -47,8 +47,7 @@ class Scrivet : public host::UserControl {
   void UserControl_DblClick() override;
   void UserControl_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& X,
                              float& Y) override;
-  void UserControl_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& X,
-                           float& Y) override;
+  void UserControl_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y) override;
   void UserControl_MouseMove(std::int16_t& Button, std::int16_t& Shift, float& X,
                              float& Y) override;
   void UserControl_Resize() override;
@@ -56,6 +55,28 @@ class Scrivet : public host::UserControl {
   void UserControl_WriteProperties(host::PropertyBag& PropBag) override;
 
  private:
+  // What ApplyTag tells the render pass.
+  enum class TagOutcome { kGoOn, kEndPass };
+
+  // Caption Let without its frame: store, report, clear and paint run by run.
+  void RenderPass(const std::u16string& strNewValue);
+  // Makes the font object for the next run from the font description, intWeight and intRotate.
+  host::Hfont CreateRunFont();
+  // Prints one run at the pen, or hands a copy of it to PrintWrapped when wrapping is on.
+  void OutputRun(const std::u16string& strRun);
+  // Moves the pen along the rotated baseline past the run just painted.
+  void AdvancePen(std::u16string_view strRun);
+  // Carries out one upper-cased tag; a failure it does not report itself is thrown to the pass.
+  TagOutcome ApplyTag(const std::u16string& strTag);
+  void ApplyColourTag(std::u16string_view strTag);
+  // Prints a run word by word, breaking lines at the right edge. Reports its own failures.
+  void PrintWrapped(const std::u16string& strText);
+  void BreakLineUnlessFits(std::u16string_view strText);
+  // Assigns the stored caption to the control's own Caption property.
+  void ReRender();
+  // A mark-up message: the text, then the instance's name, then the tail.
+  void ShowMarkupMessage(std::u16string_view strHead, std::u16string_view strTail);
+
   // The member variables, in their declared order; each starts at zero, false or empty.
   std::u16string strCaption;
   std::int32_t intDrawX = 0;

@@ -1,0 +1,171 @@
+// The render pass: Caption Let. One loop, one iteration per tag: make the run font, output the
+// run before the tag, find the closing bracket, apply the tag, advance the pen, release the font.
+#include <cfloat>
+#include <cmath>
+
+#include "control/member_frame.h"
+#include "control/render/caption_scan.h"
+#include "control/render/run_font.h"
+#include "control/render/utf8.h"
+#include "control/scrivet.h"
+#include "host/errors.h"
+#include "host/gdi.h"
+#include "host/runtime.h"
+
+namespace scrivet {
+namespace {
+
+// Degrees to radians as the pen advance has always computed it; the last digits differ from
+// pi / 180, and the pen lands where they put it.
+constexpr double kRadiansPerDegree = 0.017453292519944444;
+
+// A double stored into a single-precision pen coordinate; out of range is an overflow, as the
+// store into a single would be.
+float ToSingle(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+    throw host::PlatformError(host::ErrorNumber::kOverflow, "Overflow");
+  }
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+void Scrivet::LetCaption(const std::u16string& strNewValue) {
+  RunMember(*this, Member::kCaption, [&] { RenderPass(strNewValue); });
+  // A colour tag whose colour never reached ForeColor would leave the guard set, and the host's
+  // next ForeColor write would then skip its re-render. The pass is over: no colour tag of it
+  // can still be on its way (RenderPassClearsColourTagGuard).
+  bColorTag = host::kFalse;
+}
+
+std::u16string Scrivet::Caption() {
+  std::u16string result;
+  RunMember(*this, Member::kCaption, [&] { result = strCaption; });
+  return result;
+}
+
+void Scrivet::ReRender() {
+  LetCaption(strCaption);
+}
+
+void Scrivet::RenderPass(const std::u16string& strNewValue) {
+  strCaption = strNewValue;
+  PropertyChanged(u"Caption");
+  Cls();
+  if (strCaption.empty()) return;
+
+  host::FontDescription& font = Font();
+  font.SetName(u"Arial");
+  font.SetBold(false);
+  intWeight = 400;
+  font.SetItalic(false);
+  font.SetStrikethrough(false);
+  font.SetUnderline(false);
+  font.SetSize(10);
+  SetCurrentX(static_cast<float>(intDrawX));
+  SetCurrentY(static_cast<float>(intDrawY));
+  bEscapedRun = host::kFalse;
+  bEscapedAdvance = host::kFalse;
+
+  // The pass reads its own copy: a host handler of a change report may assign Caption again,
+  // and the scan must not see the text change under it.
+  const std::u16string caption = strCaption;
+  std::size_t opener = render::FindFrom(caption, u'<', 1);
+  if (opener == 0) {
+    // No tag: backslashes and ">" are plain text, and the whole caption is one run.
+    render::RunFont run_font(*this, CreateRunFont());
+    OutputRun(caption);
+    return;
+  }
+
+  std::size_t start = 1;
+  intLineStartX = intDrawX;
+  for (;;) {
+    render::RunFont run_font(*this, CreateRunFont());
+    if (opener == 0) {
+      // The final run is output even when empty, and is never escaped or advanced.
+      OutputRun(std::u16string(render::Mid(caption, start, caption.size())));
+      return;
+    }
+
+    std::u16string run;
+    if (opener > start) {
+      render::RunCut cut = render::CutRun(caption, start, opener);
+      if (cut.escape == render::EscapeCase::kEscapedOpener) {
+        bEscapedRun = host::kTrue;
+        bEscapedAdvance = host::kTrue;
+        strEscapedRun = std::move(cut.text);
+        OutputRun(strEscapedRun);
+        bEscapedRun = host::kFalse;
+        // An escaped "<" with no "<" after it: that run was the caption's last.
+        if (cut.tag_opener == 0) return;
+      } else {
+        run = std::move(cut.text);
+        OutputRun(run);
+      }
+      opener = cut.tag_opener;
+    }
+
+    const std::size_t close = render::FindFrom(caption, u'>', opener + 1);
+    if (close == 0) {
+      ShowMarkupMessage(u"Missing '>' in ", u".Caption");
+      return;
+    }
+    const std::u16string tag = host::UCase(render::Mid(caption, opener + 1, close - 1));
+    if (ApplyTag(tag) == TagOutcome::kEndPass) return;
+
+    // The advance comes after the tag, so a rotation tag turns the run before it and an X or Y
+    // tag moves the base the run is advanced from (XTagMovesTheBaseOfTheRotatedAdvance).
+    if (intRotate != 0) AdvancePen(bEscapedAdvance == host::kTrue ? strEscapedRun : run);
+    bEscapedAdvance = host::kFalse;
+
+    start = close + 1;
+    opener = render::FindFrom(caption, u'<', close + 1);
+  }
+}
+
+host::Hfont Scrivet::CreateRunFont() {
+  const host::FontDescription& font = Font();
+  const std::int32_t points = host::CInt(font.Size());
+  const int dpi = host::GetDeviceCaps(hDC(), host::LOGPIXELSY);
+  const std::int32_t pixels = host::MulDiv(points, dpi, 72);
+  if (pixels == INT32_MIN) throw host::PlatformError(host::ErrorNumber::kOverflow, "Overflow");
+  intFontHeight = -pixels;
+  const std::int32_t italic = host::ToFlag(font.Italic());
+  const std::int32_t underline = host::ToFlag(font.Underline());
+  const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
+  const std::string face = render::Utf8FromUtf16(font.Name());
+  constexpr std::int32_t kDefaultCharset = 1;
+  constexpr std::int32_t kOutTtOnlyPrecis = 7;
+  constexpr std::int32_t kClipLhAngles = 16;
+  constexpr std::int32_t kProofQuality = 2;
+  constexpr std::int32_t kDefaultPitchAnyFamily = 0;
+  return host::CreateFontA(intFontHeight, 0, intRotate, 0, intWeight, italic, underline, strike_out,
+                           kDefaultCharset, kOutTtOnlyPrecis, kClipLhAngles, kProofQuality,
+                           kDefaultPitchAnyFamily, face.c_str());
+}
+
+void Scrivet::OutputRun(const std::u16string& strRun) {
+  if (bWrapText == host::kTrue) {
+    PrintWrapped(strRun);
+  } else {
+    Print(strRun);
+  }
+}
+
+void Scrivet::AdvancePen(std::u16string_view strRun) {
+  const double angle = intRotate / 10.0 * kRadiansPerDegree;
+  const double width = TextWidth(strRun);
+  SetCurrentX(ToSingle(width * std::cos(angle) + intLineStartX));
+  SetCurrentY(ToSingle(CurrentY() - width * std::sin(angle)));
+  intLineStartX = host::CLng(static_cast<double>(CurrentX()));
+}
+
+void Scrivet::ShowMarkupMessage(std::u16string_view strHead, std::u16string_view strTail) {
+  std::u16string text(strHead);
+  text += ExtenderName();
+  text += strTail;
+  ShowErrorBox(text);
+}
+
+}  // namespace scrivet
