@@ -17,6 +17,7 @@ enum class ErrorNumber : int {
   kInvalidPicture = 481,
   kObjectRequired = 424,
   kPermissionDenied = 70,
+  kInvalidFileFormat = 321,
   kWrongThread = 50001,
   kAutomation = 440,
 };
