@@ -1,0 +1,28 @@
+// The handle table of the graphics calls (platform-internal): font objects and the device
+// contexts of live surfaces. Handles are never reused, so a stale handle names nothing.
+#pragma once
+
+#include <memory>
+
+#include "gdi/font_cache.h"
+#include "host/types.h"
+
+namespace host {
+class Surface;
+}
+
+namespace host::gdi {
+
+// The stock object every device context starts with: the surface's own font description.
+// Selecting it makes the surface paint with its description again; deleting it does nothing.
+inline constexpr Hgdiobj kSurfaceFontObject = 0x10;
+
+Hdc RegisterSurface(Surface* surface);
+void UnregisterSurface(Hdc dc);
+Surface* SurfaceOfDc(Hdc dc);
+
+// The resolved font of a live font object; null for the stock object, a deleted or unknown
+// handle.
+std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object);
+
+}  // namespace host::gdi

@@ -1,0 +1,145 @@
+// The runtime functions: message boxes, colours, upper-casing and number conversions.
+#include "host/runtime.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "host/errors.h"
+#include "host/message_service.h"
+#include "host/observer.h"
+
+namespace host {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+[[noreturn]] void TypeMismatch() {
+  throw PlatformError(ErrorNumber::kTypeMismatch, "Type mismatch");
+}
+[[noreturn]] void Overflow() {
+  throw PlatformError(ErrorNumber::kOverflow, "Overflow");
+}
+
+// Conversions read the default locale, which is the user's (system) locale unless the
+// application chose another one with QLocale::setDefault.
+double ReadNumber(std::u16string_view text) {
+  const QString trimmed = ToQString(text).trimmed();
+  if (trimmed.isEmpty()) TypeMismatch();
+  bool ok = false;
+  const double value = QLocale().toDouble(trimmed, &ok);
+  if (!ok) {
+    // A number too large for a double is still a number: it overflows every target.
+    if (std::isinf(value)) Overflow();
+    TypeMismatch();
+  }
+  if (!std::isfinite(value)) TypeMismatch();
+  return value;
+}
+
+template <typename Int>
+Int RoundInto(double value) {
+  if (std::isnan(value)) TypeMismatch();
+  // The nearest integer, an exact half going to the even neighbour.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= double(std::numeric_limits<Int>::min()) &&
+        rounded <= double(std::numeric_limits<Int>::max()))) {
+    Overflow();
+  }
+  return static_cast<Int>(rounded);
+}
+
+constexpr std::array<OleColor, 16> kConsoleColours = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+}  // namespace
+
+int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title) {
+  if (auto* observer = CurrentPlatformObserver()) observer->OnMsgBox(prompt, buttons, title);
+  if (auto* service = CurrentMessageService()) return service->Show(prompt, buttons, title);
+  const QByteArray line = QStringLiteral("MsgBox[%1] %2: %3\n")
+                              .arg(buttons)
+                              .arg(ToQString(title), ToQString(prompt))
+                              .toUtf8();
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  std::fflush(stderr);
+  return kMsgBoxResultOk;
+}
+
+OleColor RGB(int red, int green, int blue) {
+  if (red < 0 || green < 0 || blue < 0) {
+    throw PlatformError(ErrorNumber::kInvalidProcedureCall, "Invalid procedure call or argument");
+  }
+  // Components above 255 count as 255.
+  const auto byte = [](int value) { return OleColor(std::min(value, 255)); };
+  return byte(red) | (byte(green) << 8) | (byte(blue) << 16);
+}
+
+OleColor QBColor(int index) {
+  if (index < 0 || index > 15) {
+    throw PlatformError(ErrorNumber::kInvalidProcedureCall, "Invalid procedure call or argument");
+  }
+  return kConsoleColours[static_cast<size_t>(index)];
+}
+
+std::u16string UCase(std::u16string_view text) {
+  return QLocale().toUpper(ToQString(text)).toStdU16String();
+}
+
+std::int16_t CInt(std::u16string_view text) {
+  return RoundInto<std::int16_t>(ReadNumber(text));
+}
+std::int32_t CLng(std::u16string_view text) {
+  return RoundInto<std::int32_t>(ReadNumber(text));
+}
+std::uint8_t CByte(std::u16string_view text) {
+  return RoundInto<std::uint8_t>(ReadNumber(text));
+}
+std::int16_t CInt(double value) {
+  return RoundInto<std::int16_t>(value);
+}
+std::int32_t CLng(double value) {
+  return RoundInto<std::int32_t>(value);
+}
+
+std::u16string NumberText(float value) {
+  const QLocale locale;
+  if (!std::isfinite(value)) return locale.toString(double(value)).toStdU16String();
+  if (value == 0) return u"0";
+  // Seven significant digits and the decimal exponent, then written out without the exponent.
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.6e", double(std::fabs(value)));
+  std::string digits;
+  const char* p = scientific;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') digits += *p;
+  }
+  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  QString text;
+  const int integer_digits = exponent + 1;
+  if (integer_digits <= 0) {
+    text = QStringLiteral("0") + locale.decimalPoint() + QString(-integer_digits, u'0') +
+           QString::fromLatin1(digits);
+  } else if (integer_digits >= int(digits.size())) {
+    text = QString::fromLatin1(digits) + QString(integer_digits - int(digits.size()), u'0');
+  } else {
+    text = QString::fromLatin1(digits.substr(0, size_t(integer_digits))) + locale.decimalPoint() +
+           QString::fromLatin1(digits.substr(size_t(integer_digits)));
+  }
+  if (value < 0) text.prepend(locale.negativeSign());
+  return text.toStdU16String();
+}
+
+}  // namespace host

@@ -1,0 +1,289 @@
+#include "surface/surface.h"
+
+#include <QTransform>
+
+#include <cmath>
+
+#include "gdi/font_cache.h"
+#include "gdi/handles.h"
+#include "host/errors.h"
+#include "picture/picture_image.h"
+
+namespace host {
+namespace {
+
+[[noreturn]] void InvalidPropertyValue() {
+  throw PlatformError(ErrorNumber::kInvalidPropertyValue, "Invalid property value");
+}
+
+QColor ToQColor(OleColor color) {
+  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+int ToPixels(float twips) {
+  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+// Calls `line` for every line of the text and `line_break` between two lines. A line ends at
+// CR LF, and also at a lone CR or a lone LF: each of the three is one line break.
+template <typename Line, typename Break>
+void ForEachLine(const QString& text, Line line, Break line_break) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    line(QStringView(text).mid(start, i - start).toString());
+    line_break();
+    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  line(start == 0 ? text : QStringView(text).mid(start).toString());
+}
+
+float ToTwips(double pixels) {
+  return static_cast<float>(pixels * kTwipsPerPixel);
+}
+
+}  // namespace
+
+Surface::Surface()
+    : ink_(ToPixels(kDefaultWidth), ToPixels(kDefaultHeight), QImage::Format_ARGB32_Premultiplied),
+      selected_(gdi::kSurfaceFontObject) {
+  ink_.fill(Qt::transparent);
+  hdc_ = gdi::RegisterSurface(this);
+}
+
+Surface::~Surface() {
+  EndInkPainter();
+  gdi::UnregisterSurface(hdc_);
+}
+
+QPainter& Surface::InkPainter() {
+  if (!ink_painter_) {
+    ink_painter_.emplace(&ink_);
+    ink_painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                 QPainter::SmoothPixmapTransform);
+  }
+  return *ink_painter_;
+}
+
+void Surface::EndInkPainter() {
+  ink_painter_.reset();
+}
+
+void Surface::Changed() {
+  drawing_stale_ = true;
+  if (changed_) changed_();
+}
+
+void Surface::Cls() {
+  if (!ink_.isNull()) {
+    QPainter& painter = InkPainter();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(ink_.rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  Changed();
+}
+
+Hgdiobj Surface::SelectFontObject(Hgdiobj object) {
+  const Hgdiobj before = selected_;
+  selected_ = object;
+  return before;
+}
+
+std::shared_ptr<const gdi::ResolvedFont> Surface::CurrentFont() const {
+  if (auto selected = gdi::FontOfObject(selected_)) return selected;
+  // No live font object is selected: the font description decides.
+  gdi::FontKey key;
+  const double pixels = font_.Size() * kSurfaceDpi / 72.0;
+  key.numbers[gdi::kHeight] = -std::max(1, static_cast<int>(std::lround(pixels)));
+  key.numbers[gdi::kWeight] = font_.Bold() ? 700 : 400;
+  key.numbers[gdi::kItalic] = font_.Italic() ? -1 : 0;
+  key.numbers[gdi::kUnderline] = font_.Underline() ? -1 : 0;
+  key.numbers[gdi::kStrikeOut] = font_.Strikethrough() ? -1 : 0;
+  key.numbers[gdi::kCharSet] = 1;
+  key.face = QString::fromStdU16String(font_.Name()).toStdString();
+  return gdi::ResolveFont(key);
+}
+
+float Surface::TextWidth(std::u16string_view text) const {
+  const auto font = CurrentFont();
+  double widest = 0;
+  ForEachLine(
+      ToQString(text),
+      [&](const QString& line) { widest = std::max(widest, Advance(*font, line)); }, [] {});
+  return ToTwips(widest);
+}
+
+float Surface::TextHeight(std::u16string_view text) const {
+  const auto font = CurrentFont();
+  int lines = 0;
+  ForEachLine(
+      ToQString(text), [&](const QString&) { ++lines; }, [] {});
+  return ToTwips(font->height * lines);
+}
+
+void Surface::Print(std::u16string_view text) {
+  const auto font = CurrentFont();
+  const float line_height = ToTwips(font->height);
+  ForEachLine(
+      ToQString(text), [&](const QString& line) { PrintLine(*font, line, x_, y_); },
+      [&] {
+        x_ = 0;
+        y_ += line_height;
+      });
+  Changed();
+}
+
+void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y) {
+  if (text.isEmpty()) return;
+  const double pen_x = double(x) / kTwipsPerPixel;
+  const double pen_y = double(y) / kTwipsPerPixel;
+  double advance = 0;
+  if (text.size() <= gdi::kPieceLength) {
+    advance = gdi::Advance(font, text);
+    PaintPiece(font, text, pen_x, pen_y, advance);
+  } else {
+    // A long line is painted piece by piece, each piece only when it can reach the surface.
+    const double radians = font.angle_degrees * M_PI / 180.0;
+    const double dx = std::cos(radians);
+    const double dy = -std::sin(radians);
+    for (qsizetype from = 0; from < text.size();) {
+      const qsizetype length = gdi::PieceLength(text, from);
+      const QString piece = text.mid(from, length);
+      const double piece_advance = font.metrics.horizontalAdvance(piece);
+      PaintPiece(font, piece, pen_x + advance * dx, pen_y + advance * dy, piece_advance);
+      advance += piece_advance;
+      from += length;
+    }
+  }
+  x_ = x + ToTwips(advance);
+}
+
+void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x,
+                         double pen_y, double advance) {
+  if (ink_.isNull()) return;
+  const QRectF area(0, 0, ink_.width(), ink_.height());
+  // A generous extent of the run in its own frame, turned about the pen: nothing of a run
+  // outside it can be visible.
+  const double h = font.height;
+  const QRectF reach = QTransform()
+                           .translate(pen_x, pen_y)
+                           .rotate(-font.angle_degrees)
+                           .mapRect(QRectF(-h, -h, advance + 2 * h, 3 * h));
+  if (!reach.intersects(area)) return;
+
+  if (gdi::CachesEnabled()) {
+    const double floor_x = std::floor(pen_x);
+    const double floor_y = std::floor(pen_y);
+    int phase_x = static_cast<int>(std::lround((pen_x - floor_x) * gdi::kPhases));
+    int phase_y = static_cast<int>(std::lround((pen_y - floor_y) * gdi::kPhases));
+    int base_x = static_cast<int>(floor_x);
+    int base_y = static_cast<int>(floor_y);
+    if (phase_x == gdi::kPhases) phase_x = 0, ++base_x;
+    if (phase_y == gdi::kPhases) phase_y = 0, ++base_y;
+    const auto run =
+        gdi::CachedRunImage(font, text, ToQColor(fore_color_).rgb(), phase_x, phase_y, advance);
+    if (run) {
+      InkPainter().drawImage(QPoint(base_x + run->offset.x(), base_y + run->offset.y()),
+                             run->image);
+      return;
+    }
+  }
+  gdi::PaintRun(InkPainter(), font, QPointF(pen_x, pen_y), text, ToQColor(fore_color_), advance);
+}
+
+bool Surface::SetWidth(float twips) {
+  if (!(twips >= 0 && twips <= kMaxSide)) InvalidPropertyValue();
+  if (twips == width_) return false;
+  Resize(twips, height_);
+  return true;
+}
+
+bool Surface::SetHeight(float twips) {
+  if (!(twips >= 0 && twips <= kMaxSide)) InvalidPropertyValue();
+  if (twips == height_) return false;
+  Resize(width_, twips);
+  return true;
+}
+
+void Surface::Resize(float width, float height) {
+  width_ = width;
+  height_ = height;
+  const QSize size(ToPixels(width), ToPixels(height));
+  if (size != ink_.size()) {
+    EndInkPainter();
+    QImage resized(size, QImage::Format_ARGB32_Premultiplied);
+    if (!resized.isNull()) {
+      resized.fill(Qt::transparent);
+      if (!ink_.isNull()) {
+        QPainter painter(&resized);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, ink_);
+      }
+    }
+    ink_ = std::move(resized);
+  }
+  Changed();
+}
+
+void Surface::SetBackColor(OleColor color) {
+  if (color > 0xFFFFFF) InvalidPropertyValue();
+  back_color_ = color;
+  Changed();
+}
+
+void Surface::SetForeColor(OleColor color) {
+  if (color > 0xFFFFFF) InvalidPropertyValue();
+  fore_color_ = color;
+}
+
+void Surface::SetBorderStyle(std::int16_t style) {
+  if (style != 0 && style != 1) InvalidPropertyValue();
+  border_style_ = style;
+  Changed();
+}
+
+void Surface::SetPicture(const Picture& picture) {
+  picture_ = picture;
+  Changed();
+}
+
+const QImage& Surface::Drawing() const {
+  if (drawing_stale_ || drawing_.size() != ink_.size()) {
+    if (drawing_.size() != ink_.size()) {
+      drawing_ = QImage(ink_.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    if (!drawing_.isNull()) {
+      drawing_.fill(ToQColor(back_color_));
+      QPainter painter(&drawing_);
+      if (!picture_.IsEmpty() && picture_.image()) {
+        painter.drawImage(0, 0, picture_.image()->pixels);
+      }
+      painter.drawImage(0, 0, ink_);
+    }
+    drawing_stale_ = false;
+  }
+  return drawing_;
+}
+
+QImage Surface::Composed() const {
+  QImage composed = Drawing().copy();
+  if (border_style_ == 1 && !composed.isNull()) {
+    QPainter painter(&composed);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(0, 0, composed.width() - 1, composed.height() - 1);
+  }
+  return composed;
+}
+
+void Surface::PaintTo(QPainter& painter) const {
+  painter.drawImage(0, 0, Composed());
+}
+
+}  // namespace host

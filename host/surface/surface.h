@@ -1,0 +1,115 @@
+// The retained drawing surface behind a UserControl (platform-internal, Qt allowed).
+//
+// What a control paints is kept in a transparent ink layer; the background colour and the
+// picture lie under it and the border over it only when the surface is shown. So a picture set
+// after a caption appears behind the caption, and the border needs no repaint and survives Cls.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "host/font.h"
+#include "host/picture.h"
+#include "host/types.h"
+
+namespace host {
+
+namespace gdi {
+struct ResolvedFont;
+}
+
+class Surface {
+ public:
+  // A new surface is 4800 x 3600 twips (320 x 240 pixels).
+  static constexpr float kDefaultWidth = 4800;
+  static constexpr float kDefaultHeight = 3600;
+  // Sizes above this many twips (4096 pixels) or below 0 are refused.
+  static constexpr float kMaxSide = 4096.0f * kTwipsPerPixel;
+
+  Surface();
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // --- Drawing ---------------------------------------------------------------------------------
+  void Cls();
+  void Print(std::u16string_view text);
+  float TextWidth(std::u16string_view text) const;
+  float TextHeight(std::u16string_view text) const;
+
+  float CurrentX() const { return x_; }
+  void SetCurrentX(float twips) { x_ = twips; }
+  float CurrentY() const { return y_; }
+  void SetCurrentY(float twips) { y_ = twips; }
+
+  FontDescription& Font() { return font_; }
+  const FontDescription& Font() const { return font_; }
+  Hdc hdc() const { return hdc_; }
+  // The font object selected into the device context; returns the one selected before.
+  Hgdiobj SelectFontObject(Hgdiobj object);
+  Hgdiobj SelectedFontObject() const { return selected_; }
+
+  // --- Size, colours, border, picture ------------------------------------------------------------
+  float Width() const { return width_; }
+  float Height() const { return height_; }
+  // Resizes, keeping the drawing's top-left; returns whether the size changed. Raises
+  // kInvalidPropertyValue for a size below 0, above kMaxSide or not a number.
+  bool SetWidth(float twips);
+  bool SetHeight(float twips);
+  int PixelWidth() const { return ink_.width(); }
+  int PixelHeight() const { return ink_.height(); }
+
+  OleColor BackColor() const { return back_color_; }
+  void SetBackColor(OleColor color);
+  OleColor ForeColor() const { return fore_color_; }
+  void SetForeColor(OleColor color);
+  std::int16_t BorderStyle() const { return border_style_; }
+  void SetBorderStyle(std::int16_t style);
+  const Picture& GetPicture() const { return picture_; }
+  void SetPicture(const Picture& picture);
+
+  // --- Presentation ------------------------------------------------------------------------------
+  // The retained drawing: background, picture and ink, without the border.
+  const QImage& Drawing() const;
+  // What the surface shows: the drawing with the border.
+  QImage Composed() const;
+  // Paints what the surface shows into a painter whose origin is the surface's top-left.
+  void PaintTo(QPainter& painter) const;
+  // Called after every visible change (the window repaints on it).
+  void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
+
+ private:
+  std::shared_ptr<const gdi::ResolvedFont> CurrentFont() const;
+  void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
+  void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
+                  double advance);
+  QPainter& InkPainter();
+  void EndInkPainter();
+  void Resize(float width, float height);
+  void Changed();
+
+  QImage ink_;
+  mutable QImage drawing_;
+  mutable bool drawing_stale_ = true;
+  std::optional<QPainter> ink_painter_;
+  float width_ = kDefaultWidth;
+  float height_ = kDefaultHeight;
+  float x_ = 0;
+  float y_ = 0;
+  FontDescription font_;
+  Hdc hdc_ = 0;
+  Hgdiobj selected_;
+  OleColor back_color_ = 0xFFFFFF;
+  OleColor fore_color_ = 0;
+  std::int16_t border_style_ = 0;
+  Picture picture_;
+  std::function<void()> changed_;
+};
+
+}  // namespace host
