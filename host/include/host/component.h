@@ -40,4 +40,11 @@ class ControlInstance {
 // identifier is not registered or its library is missing, foreign or lacks the exports.
 std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid);
 
+class PlacedControl;  // container.h
+
+// Late binding on a placed control: the extender's members answer first (Name, and Left, Top,
+// Width and Height as single-precision twips), then the control's own members. The object
+// refers to the placed control and must not outlive it.
+std::unique_ptr<Dispatch> LateBound(PlacedControl& placed);
+
 }  // namespace host

@@ -20,6 +20,8 @@ enum class ErrorNumber : int {
   kInvalidFileFormat = 321,
   kWrongThread = 50001,
   kAutomation = 440,
+  kCannotCreateObject = 429,  // the component cannot be created (registry, library)
+  kNoSuchMember = 438,        // a late-bound name or identifier the object does not have
 };
 
 class PlatformError : public std::runtime_error {

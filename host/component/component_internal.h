@@ -1,0 +1,75 @@
+// Pieces of the component layer shared by its sources (platform-internal, Qt allowed).
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "host/component.h"
+#include "host/module.h"
+#include "host/registry.h"
+
+namespace host::component {
+
+QString ToQString(std::u16string_view text);
+std::u16string ToU16(const QString& text);
+std::optional<Guid> ParseGuid(const QString& text);
+
+// The value converted to the member type, as a late-bound caller's argument is. Raises
+// kTypeMismatch or kOverflow naming the member.
+Variant ConvertTo(MemberType type, const Variant& value, std::u16string_view member);
+
+// Late binding over a class's table of members, for calls from the creating thread only.
+class TableDispatch final : public Dispatch {
+ public:
+  TableDispatch(UserControl& control, std::span<const MemberDescription> members);
+  std::int32_t GetIDOfName(std::u16string_view name) override;
+  Variant Get(std::int32_t dispid) override;
+  void Let(std::int32_t dispid, const Variant& value) override;
+  using Dispatch::Get;
+  using Dispatch::Let;
+
+ private:
+  const MemberDescription& Member(std::int32_t dispid) const;
+  void CheckThread() const;
+
+  UserControl& control_;
+  std::span<const MemberDescription> members_;
+  std::thread::id thread_;
+};
+
+// A control library loaded with its four exports resolved. Shared by every instance made from
+// it; when the last user lets go and the library answers DllCanUnloadNow with kSOk, it is
+// unloaded.
+class LoadedModule {
+ public:
+  // The loaded library at path, loading it when it is not loaded yet. Raises PlatformError
+  // for a missing file, a file that is no library, and a library without the exports.
+  static std::shared_ptr<LoadedModule> Load(const std::string& path);
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  const std::string& path() const { return path_; }
+  DllRegisterServerFn register_server = nullptr;
+  DllUnregisterServerFn unregister_server = nullptr;
+  DllGetClassObjectFn get_class_object = nullptr;
+  DllCanUnloadNowFn can_unload_now = nullptr;
+
+ private:
+  LoadedModule(std::string path, void* handle) : path_(std::move(path)), handle_(handle) {}
+  std::string path_;
+  void* handle_;
+};
+
+// Writes or removes the class's entry in the registry file (atomically; a damaged file is
+// left alone and raises PlatformError).
+void WriteRegistryEntry(const RegistryEntry& entry);
+void RemoveRegistryEntries(const std::string& progid, const std::string& class_id);
+
+}  // namespace host::component

@@ -1,0 +1,129 @@
+// Creating a control by its programmatic identifier: the registry names the library and the
+// class, the library's class factory makes the instance, and the instance keeps the library
+// loaded while it lives.
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+
+#include "component/component_internal.h"
+#include "host/errors.h"
+
+namespace host {
+namespace component {
+namespace {
+
+std::mutex g_modules_mutex;
+std::map<std::string, std::weak_ptr<LoadedModule>>& Modules() {
+  static std::map<std::string, std::weak_ptr<LoadedModule>> modules;
+  return modules;
+}
+
+[[noreturn]] void CannotLoad(const std::string& path, const std::string& why) {
+  throw PlatformError(ErrorNumber::kCannotCreateObject,
+                      "Cannot load the control library " + path + ": " + why);
+}
+
+}  // namespace
+
+std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  if (!file.exists()) CannotLoad(path, "the file does not exist");
+  if (!file.isFile()) CannotLoad(path, "it is not a file");
+  const std::string key = file.canonicalFilePath().toStdString();
+
+  std::lock_guard lock(g_modules_mutex);
+  if (auto loaded = Modules()[key].lock()) return loaded;
+
+  dlerror();
+  void* handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    CannotLoad(path, std::string("it is not a library (") + (why ? why : "unknown reason") + ")");
+  }
+  std::shared_ptr<LoadedModule> module(new LoadedModule(key, handle));
+  auto resolve = [&](const char* name) {
+    void* symbol = dlsym(handle, name);
+    if (symbol == nullptr) {
+      CannotLoad(path, std::string("it does not export ") + name + ", so it is no control library");
+    }
+    return symbol;
+  };
+  // The exports are functions; their addresses come back from dlsym as data pointers.
+  module->register_server = reinterpret_cast<DllRegisterServerFn>(resolve("DllRegisterServer"));
+  module->unregister_server =
+      reinterpret_cast<DllUnregisterServerFn>(resolve("DllUnregisterServer"));
+  module->get_class_object = reinterpret_cast<DllGetClassObjectFn>(resolve("DllGetClassObject"));
+  module->can_unload_now = reinterpret_cast<DllCanUnloadNowFn>(resolve("DllCanUnloadNow"));
+  Modules()[key] = module;
+  return module;
+}
+
+LoadedModule::~LoadedModule() {
+  // A library whose exports were never all found cannot be asked and is simply let go.
+  const bool idle = can_unload_now == nullptr || can_unload_now() == kSOk;
+  if (idle) dlclose(handle_);
+}
+
+namespace {
+
+// An instance made by a library's factory, holding the library for as long as it lives.
+class LoadedInstance final : public ControlInstance {
+ public:
+  LoadedInstance(std::unique_ptr<ControlInstance> inner, std::shared_ptr<LoadedModule> module)
+      : module_(std::move(module)), inner_(std::move(inner)) {}
+  ~LoadedInstance() override { inner_.reset(); }
+  UserControl& control() override { return inner_->control(); }
+  Dispatch& dispatch() override { return inner_->dispatch(); }
+
+ private:
+  // Declared first so that it goes last: the instance's code lives in the library.
+  std::shared_ptr<LoadedModule> module_;
+  std::unique_ptr<ControlInstance> inner_;
+};
+
+struct FactoryRelease {
+  void operator()(ClassFactory* factory) const { factory->Release(); }
+};
+
+}  // namespace
+}  // namespace component
+
+std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
+  using component::ToQString;
+  const std::string name = ToQString(progid).toStdString();
+  const auto entry = FindRegistryEntry(name);
+  if (!entry) {
+    throw PlatformError(ErrorNumber::kCannotCreateObject,
+                        "ActiveX component can't create object: " + name +
+                            " is not registered in " + RegistryPath());
+  }
+  const auto class_id = component::ParseGuid(QString::fromStdString(entry->class_id));
+  if (!class_id) {
+    throw PlatformError(ErrorNumber::kCannotCreateObject, "The registry entry of " + name +
+                                                              " has no valid class identifier (\"" +
+                                                              entry->class_id + "\")");
+  }
+  if (entry->threading != "Apartment") {
+    throw PlatformError(ErrorNumber::kCannotCreateObject,
+                        "The registry entry of " + name + " names the threading model \"" +
+                            entry->threading + "\", which this platform does not provide");
+  }
+  auto module = component::LoadedModule::Load(entry->library);
+
+  void* object = nullptr;
+  const HResult result = module->get_class_object(&*class_id, &kIidClassFactory, &object);
+  if (result != kSOk || object == nullptr) {
+    throw PlatformError(ErrorNumber::kCannotCreateObject,
+                        "ActiveX component can't create object: " + entry->library +
+                            " does not serve the class " + entry->class_id + " of " + name + " (" +
+                            LastModuleError() + ")");
+  }
+  std::unique_ptr<ClassFactory, component::FactoryRelease> factory(
+      static_cast<ClassFactory*>(object));
+  return std::make_unique<component::LoadedInstance>(factory->CreateInstance(), std::move(module));
+}
+
+}  // namespace host
