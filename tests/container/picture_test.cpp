@@ -1,0 +1,179 @@
+// LoadPicture on real files of each format, and on files that must be refused without a crash.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "host/errors.h"
+#include "host/picture.h"
+#include "picture/picture_image.h"
+
+namespace {
+
+std::u16string U(const QString& text) {
+  return text.toStdU16String();
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(data);
+}
+
+// Left half red, right half green: enough to see orientation and colour survive decoding.
+QImage TwoColours() {
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 10; x < 20; ++x) image.setPixel(x, y, qRgb(0, 255, 0));
+  }
+  return image;
+}
+
+host::ErrorNumber ErrorOf(const QString& path, std::string* message = nullptr) {
+  try {
+    host::LoadPicture(U(path));
+  } catch (const host::PlatformError& error) {
+    if (message) *message = error.what();
+    return error.number();
+  }
+  ADD_FAILURE() << "loaded " << path.toStdString();
+  return {};
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(PictureTest, EachFormatDecodesToPremultipliedPixels) {
+  for (const char* format : {"png", "bmp", "jpg"}) {
+    SCOPED_TRACE(format);
+    const QString path = Path(QStringLiteral("picture.%1").arg(format));
+    ASSERT_TRUE(TwoColours().save(path, format));
+    const host::Picture picture = host::LoadPicture(U(path));
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.WidthPixels(), 20);
+    EXPECT_EQ(picture.HeightPixels(), 10);
+    const QImage& pixels = picture.image()->pixels;
+    EXPECT_EQ(pixels.format(), QImage::Format_ARGB32_Premultiplied);
+    // JPEG is lossy: the colours only need to be near.
+    const QColor left = pixels.pixelColor(3, 5), right = pixels.pixelColor(16, 5);
+    EXPECT_GT(left.red(), 220);
+    EXPECT_LT(left.green(), 40);
+    EXPECT_GT(right.green(), 220);
+    EXPECT_LT(right.red(), 40);
+  }
+}
+
+TEST_F(PictureTest, AnimatedGifShowsItsFirstFrame) {
+  // Two 6 x 4 frames: red, then blue.
+  const host::Picture picture =
+      host::LoadPicture(U(QStringLiteral(SCRIVET_CONTAINER_DATA "/animated.gif")));
+  ASSERT_FALSE(picture.IsEmpty());
+  EXPECT_EQ(picture.WidthPixels(), 6);
+  EXPECT_EQ(picture.HeightPixels(), 4);
+  EXPECT_EQ(picture.image()->pixels.pixel(2, 2), qRgb(255, 0, 0));
+}
+
+TEST_F(PictureTest, ThePictureIsDecidedByContentNotByName) {
+  const QString path = Path(QStringLiteral("really-a-png.bmp"));
+  ASSERT_TRUE(TwoColours().save(path, "png"));
+  EXPECT_EQ(host::LoadPicture(U(path)).WidthPixels(), 20);
+}
+
+TEST_F(PictureTest, EmptyPathGivesAnEmptyPicture) {
+  const host::Picture picture = host::LoadPicture(u"");
+  EXPECT_TRUE(picture.IsEmpty());
+  EXPECT_EQ(picture.WidthPixels(), 0);
+}
+
+TEST_F(PictureTest, MissingFileIsFileNotFound) {
+  const QString path = Path(QStringLiteral("gone.png"));
+  std::string message;
+  EXPECT_EQ(ErrorOf(path, &message), host::ErrorNumber::kFileNotFound);
+  EXPECT_EQ(message, "File not found: '" + path.toStdString() + "'");
+  // A single blank names no file either.
+  EXPECT_EQ(ErrorOf(QStringLiteral(" ")), host::ErrorNumber::kFileNotFound);
+}
+
+TEST_F(PictureTest, FilesThatAreNoPictureAreInvalidPicture) {
+  WriteAll(Path(QStringLiteral("empty.png")), {});
+  WriteAll(Path(QStringLiteral("text.png")), "This is no picture at all.\n");
+  WriteAll(Path(QStringLiteral("header-only.png")), QByteArray("\x89PNG\r\n\x1a\n", 8));
+  for (const char* name : {"empty.png", "text.png", "header-only.png"}) {
+    SCOPED_TRACE(name);
+    std::string message;
+    EXPECT_EQ(ErrorOf(Path(QLatin1String(name)), &message), host::ErrorNumber::kInvalidPicture);
+    EXPECT_EQ(message.rfind("Invalid picture", 0), 0u) << message;
+  }
+  EXPECT_EQ(ErrorOf(dir_.path()), host::ErrorNumber::kInvalidPicture);  // a folder
+}
+
+TEST_F(PictureTest, CutOffFilesAreRefusedNotFilledIn) {
+  // Qt's readers of bitmaps, GIFs and JPEGs decode half a file as a half-grey picture.
+  QImage photo(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 255));
+  }
+  struct Case {
+    const char* name;
+    QByteArray whole;
+  };
+  std::vector<Case> cases;
+  for (const char* format : {"png", "bmp", "jpg"}) {
+    const QString path = Path(QStringLiteral("whole.%1").arg(format));
+    ASSERT_TRUE(photo.save(path, format));
+    cases.push_back({format, ReadAll(path)});
+  }
+  cases.push_back({"gif", ReadAll(QStringLiteral(SCRIVET_CONTAINER_DATA "/animated.gif"))});
+  for (const Case& c : cases) {
+    for (const double part : {0.25, 0.5, 0.9}) {
+      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(part));
+      const QString path = Path(QStringLiteral("cut.%1").arg(QLatin1String(c.name)));
+      // The GIF's first frame ends before the last few bytes; cut into it.
+      const qsizetype keep = std::string_view(c.name) == "gif"
+                                 ? qsizetype(c.whole.size() * part * 0.6)
+                                 : qsizetype(c.whole.size() * part);
+      WriteAll(path, c.whole.left(keep));
+      EXPECT_EQ(ErrorOf(path), host::ErrorNumber::kInvalidPicture);
+    }
+  }
+}
+
+TEST_F(PictureTest, HugeDeclaredDimensionsAreRefusedBeforeDecoding) {
+  // A 200000 x 200000 PNG header (valid checksums) over a few bytes of data.
+  std::string message;
+  EXPECT_EQ(ErrorOf(QStringLiteral(SCRIVET_CONTAINER_DATA "/huge.png"), &message),
+            host::ErrorNumber::kInvalidPicture);
+  EXPECT_NE(message.find("200000 x 200000"), std::string::npos) << message;
+
+  // A bitmap header claiming 70000 x 70000 pixels of 24 bits.
+  QByteArray bitmap(54, '\0');
+  auto put32 = [&](int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bitmap[at + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  bitmap[0] = 'B', bitmap[1] = 'M';
+  put32(2, 54 + 16);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 70000);
+  put32(22, 70000);
+  bitmap[26] = 1, bitmap[28] = 24;
+  bitmap.append(16, '\x7f');
+  WriteAll(Path(QStringLiteral("huge.bmp")), bitmap);
+  EXPECT_EQ(ErrorOf(Path(QStringLiteral("huge.bmp"))), host::ErrorNumber::kInvalidPicture);
+}
+
+}  // namespace
