@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+#include <climits>
+#include <vector>
+
+#include "gdi/font_cache.h"
+#include "gdi/handles.h"
+#include "host/gdi.h"
+#include "host/observer.h"
+#include "host/user_control.h"
+
+namespace host {
+namespace {
+
+Hfont MakeFont(int height, int escapement = 0, int weight = 400, const char* face = "Arial",
+               int italic = 0, int underline = 0, int strike_out = 0) {
+  return CreateFontA(height, 0, escapement, 0, weight, italic, underline, strike_out, 1, 7, 16, 2,
+                     0, face);
+}
+
+TEST(MulDiv, RoundsHalvesAwayFromZeroAndRefusesOverflow) {
+  struct Case {
+    std::int32_t a, b, c, expected;
+  };
+  const Case cases[] = {
+      {10, 96, 72, 13},
+      {-10, 96, 72, -13},
+      {12, 96, 72, 16},
+      {3, 1, 2, 2},
+      {-3, 1, 2, -2},
+      {3, -1, 2, -2},
+      {-3, -1, 2, 2},
+      {5, 1, -2, -3},
+      {1, 1, 3, 0},
+      {2, 1, 3, 1},
+      {7, 0, 5, 0},
+      {1, 1, 0, -1},
+      {INT_MAX, 2, 1, -1},
+      {INT_MIN, 1, 1, INT_MIN},
+      {INT_MIN, -1, 1, -1},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {65536, 65536, 65536, 65536},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+  }
+}
+
+TEST(FontObjects, LiveCountReturnsToZeroAndMisuseIsSafe) {
+  UserControl control;
+  const Hdc dc = control.hDC();
+  const std::size_t before = LiveFontCount();
+  const Hfont a = MakeFont(-13);
+  const Hfont b = MakeFont(-13);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(LiveFontCount(), before + 2);
+
+  const Hgdiobj stock = SelectObject(dc, a);
+  EXPECT_NE(stock, 0u);
+  EXPECT_EQ(SelectObject(dc, b), a);
+  EXPECT_EQ(SelectObject(dc, stock), b);  // the surface's own font goes back in
+
+  EXPECT_TRUE(DeleteObject(a));
+  EXPECT_FALSE(DeleteObject(a));  // already deleted
+  EXPECT_TRUE(DeleteObject(b));
+  EXPECT_EQ(LiveFontCount(), before);
+
+  // Unknown, deleted and null handles name no object; nothing changes.
+  EXPECT_FALSE(DeleteObject(0));
+  EXPECT_FALSE(DeleteObject(0xDEADBEEF));
+  EXPECT_FALSE(DeleteObject(dc));  // a device context is no font object
+  EXPECT_EQ(SelectObject(dc, a), 0u);
+  EXPECT_EQ(SelectObject(dc, 0), 0u);
+  EXPECT_EQ(SelectObject(dc, dc), 0u);
+  EXPECT_EQ(SelectObject(0, b), 0u);
+  EXPECT_EQ(SelectObject(0xDEADBEEF, stock), 0u);
+  EXPECT_EQ(LiveFontCount(), before);
+  EXPECT_EQ(SelectObject(dc, stock), stock);  // the stock font stayed selected throughout
+}
+
+TEST(DeviceCaps, NinetySixPixelsPerInchForLiveSurfacesOnly) {
+  Hdc dc;
+  {
+    UserControl control;
+    dc = control.hDC();
+    EXPECT_NE(dc, 0u);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    UserControl other;
+    EXPECT_NE(other.hDC(), dc);
+  }
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 0);  // the surface is gone
+  EXPECT_EQ(GetDeviceCaps(0, LOGPIXELSY), 0);
+  const Hfont font = MakeFont(-13);
+  EXPECT_EQ(SelectObject(dc, font), 0u);
+  DeleteObject(font);
+}
+
+TEST(ResolvedFonts, ArialIsLiberationSansThroughFontconfig) {
+  const auto font =
+      gdi::ResolveFont(gdi::FontKey{{-13, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, "Arial"});
+  const QFontInfo info(font->font);
+  EXPECT_EQ(info.family(), "Liberation Sans");
+  EXPECT_EQ(info.pixelSize(), 13);
+  // A face nobody has still gives a usable font.
+  const auto unknown = gdi::ResolveFont(
+      gdi::FontKey{{-13, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, "No Such Face Anywhere"});
+  EXPECT_FALSE(QFontInfo(unknown->font).family().isEmpty());
+  EXPECT_GT(unknown->metrics.horizontalAdvance("abc"), 0);
+}
+
+TEST(ResolvedFonts, MapsHeightWeightStylesAndEscapement) {
+  const auto resolve = [](std::int32_t height, std::int32_t escapement, std::int32_t weight,
+                          std::int32_t italic) {
+    return gdi::ResolveFont(
+        gdi::FontKey{{height, 0, escapement, 0, weight, italic, -1, 1, 1, 7, 16, 2, 0}, "Arial"});
+  };
+  const auto em = resolve(-20, 900, 0, 0);
+  EXPECT_EQ(QFontInfo(em->font).pixelSize(), 20);  // negative: the character height
+  EXPECT_EQ(em->font.weight(), QFont::Normal);     // 0 is normal
+  EXPECT_DOUBLE_EQ(em->angle_degrees, 90.0);
+  EXPECT_TRUE(em->underline);
+  EXPECT_TRUE(em->strike_out);
+
+  const auto cell = resolve(20, 0, 700, -1);  // positive: the cell height
+  EXPECT_NEAR(cell->height, 20.0, 1.0);
+  EXPECT_LT(QFontInfo(cell->font).pixelSize(), 20);
+  EXPECT_EQ(cell->font.weight(), QFont::Bold);
+  EXPECT_TRUE(QFontInfo(cell->font).italic());
+  EXPECT_TRUE(QFontInfo(cell->font).bold());
+
+  // Absurd heights are painted at a bounded size.
+  EXPECT_EQ(QFontInfo(resolve(INT_MIN, 0, 400, 0)->font).pixelSize(), gdi::kMaxFontPixels);
+  EXPECT_GT(QFontInfo(resolve(0, 0, 400, 0)->font).pixelSize(), 0);
+  EXPECT_EQ(resolve(-13, 0, INT_MAX, 0)->font.weight(), 1000);
+}
+
+class CallRecorder : public PlatformObserver {
+ public:
+  void OnCreateFont(const CreateFontArgs& args, Hfont font) override {
+    created.push_back(args);
+    fonts.push_back(font);
+  }
+  void OnSelectObject(Hdc dc, Hgdiobj object) override { selected.push_back({dc, object}); }
+  void OnDeleteObject(Hgdiobj object) override { deleted.push_back(object); }
+  std::vector<CreateFontArgs> created;
+  std::vector<Hfont> fonts;
+  std::vector<std::pair<Hdc, Hgdiobj>> selected;
+  std::vector<Hgdiobj> deleted;
+};
+
+TEST(FontObjects, TheObserverSeesEveryCallWithItsArguments) {
+  UserControl control;
+  CallRecorder recorder;
+  SetPlatformObserver(&recorder);
+  const Hfont font = CreateFontA(-13, 0, 900, 0, 700, -1, 0, -1, 1, 7, 16, 2, 0, "ARIAL");
+  SelectObject(control.hDC(), font);
+  DeleteObject(font);
+  DeleteObject(font);
+  SetPlatformObserver(nullptr);
+  ASSERT_EQ(recorder.created.size(), 1u);
+  const std::array<std::int32_t, 13> numbers = {-13, 0, 900, 0, 700, -1, 0, -1, 1, 7, 16, 2, 0};
+  EXPECT_EQ(recorder.created[0].numbers, numbers);
+  EXPECT_EQ(recorder.created[0].face_name, "ARIAL");
+  EXPECT_EQ(recorder.fonts, std::vector<Hfont>{font});
+  ASSERT_EQ(recorder.selected.size(), 1u);
+  EXPECT_EQ(recorder.selected[0], std::make_pair(control.hDC(), Hgdiobj(font)));
+  EXPECT_EQ(recorder.deleted, (std::vector<Hgdiobj>{font, font}));
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <optional>
+#include <string>
+
+#include "host/errors.h"
+#include "host/message_service.h"
+#include "host/observer.h"
+#include "host/runtime.h"
+
+namespace host {
+namespace {
+
+// Sets the locale that conversions read for the test's lifetime.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : saved_(QLocale()) { QLocale::setDefault(QLocale(name)); }
+  ~LocaleScope() { QLocale::setDefault(saved_); }
+
+ private:
+  QLocale saved_;
+};
+
+// The result of a conversion: the value, or the number of the error it raised.
+template <typename F>
+std::pair<long, int> Outcome(F convert) {
+  try {
+    return {long(convert()), 0};
+  } catch (const PlatformError& error) {
+    return {0, int(error.number())};
+  }
+}
+
+constexpr int kMismatch = int(ErrorNumber::kTypeMismatch);
+constexpr int kOverflow = int(ErrorNumber::kOverflow);
+
+struct ConversionCase {
+  const char* locale;
+  std::u16string text;
+  std::pair<long, int> cint, clng, cbyte;
+};
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, ReadsTheLocaleNumberFormat) {
+  const ConversionCase& c = GetParam();
+  LocaleScope locale(c.locale);
+  EXPECT_EQ(Outcome([&] { return CInt(c.text); }), c.cint) << "CInt";
+  EXPECT_EQ(Outcome([&] { return CLng(c.text); }), c.clng) << "CLng";
+  EXPECT_EQ(Outcome([&] { return CByte(c.text); }), c.cbyte) << "CByte";
+}
+
+std::pair<long, int> V(long value) {
+  return {value, 0};
+}
+std::pair<long, int> E(int error) {
+  return {0, error};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConversionTest,
+    ::testing::Values(
+        ConversionCase{"en_US", u"12", V(12), V(12), V(12)},
+        ConversionCase{"en_US", u"  7  ", V(7), V(7), V(7)},
+        ConversionCase{"en_US", u"+3", V(3), V(3), V(3)},
+        ConversionCase{"en_US", u"-3", V(-3), V(-3), E(kOverflow)},
+        ConversionCase{"en_US", u"4.5", V(4), V(4), V(4)},
+        ConversionCase{"en_US", u"5.5", V(6), V(6), V(6)},
+        ConversionCase{"en_US", u"-2.5", V(-2), V(-2), E(kOverflow)},
+        ConversionCase{"en_US", u"-0.4", V(0), V(0), V(0)},
+        ConversionCase{"en_US", u"1537.5", V(1538), V(1538), E(kOverflow)},
+        ConversionCase{"en_US", u"255.5", V(256), V(256), E(kOverflow)},
+        ConversionCase{"en_US", u"32767.49", V(32767), V(32767), E(kOverflow)},
+        ConversionCase{"en_US", u"32767.5", E(kOverflow), V(32768), E(kOverflow)},
+        ConversionCase{"en_US", u"-32768.5", V(-32768), V(-32768), E(kOverflow)},
+        ConversionCase{"en_US", u"2147483647", E(kOverflow), V(2147483647), E(kOverflow)},
+        ConversionCase{"en_US", u"2147483648", E(kOverflow), E(kOverflow), E(kOverflow)},
+        ConversionCase{"en_US", u"1e400", E(kOverflow), E(kOverflow), E(kOverflow)},
+        ConversionCase{"en_US", u"", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"   ", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"abc", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"12abc", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"1 2", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"nan", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"inf", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US",
+                       std::u16string(u"1\0"
+                                      u"2",
+                                      3),
+                       E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"de_DE", u"1537,5", V(1538), V(1538), E(kOverflow)},
+        ConversionCase{"de_DE", u" 2,5 ", V(2), V(2), V(2)},
+        ConversionCase{"de_DE", u"-7", V(-7), V(-7), E(kOverflow)}));
+
+TEST(Conversion, DoublesRoundHalfToEvenAndOverflow) {
+  EXPECT_EQ(CInt(2.5), 2);
+  EXPECT_EQ(CInt(3.5), 4);
+  EXPECT_EQ(CLng(-1.5), -2);
+  EXPECT_EQ(Outcome([] { return CInt(40000.0); }), E(kOverflow));
+  EXPECT_EQ(Outcome([] { return CLng(1e10); }), E(kOverflow));
+  EXPECT_EQ(Outcome([] { return CLng(std::numeric_limits<double>::quiet_NaN()); }), E(kMismatch));
+}
+
+struct NumberTextCase {
+  const char* locale;
+  float value;
+  std::u16string text;
+};
+
+TEST(NumberText, PlainDecimalWithSevenSignificantDigits) {
+  const NumberTextCase cases[] = {
+      {"en_US", 1680.0f, u"1680"},       {"en_US", 2297.5f, u"2297.5"},
+      {"de_DE", 2297.5f, u"2297,5"},     {"en_US", 0.0f, u"0"},
+      {"en_US", -12.25f, u"-12.25"},     {"en_US", 0.1f, u"0.1"},
+      {"en_US", 1234567.0f, u"1234567"}, {"en_US", 12345678.0f, u"12345680"},
+      {"en_US", 1e-5f, u"0.00001"},      {"en_US", 3e20f, u"300000000000000000000"},
+      {"en_US", 1537.5f, u"1537.5"},     {"en_US", 123456.78f, u"123456.8"},
+      {"de_DE", 1234567.0f, u"1234567"},
+  };
+  for (const auto& c : cases) {
+    LocaleScope locale(c.locale);
+    EXPECT_EQ(NumberText(c.value), c.text) << c.locale << " " << c.value;
+  }
+}
+
+TEST(Colours, QBColorTableAndRGB) {
+  const OleColor expected[16] = {
+      RGB(0, 0, 0),       RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),
+      RGB(128, 0, 0),     RGB(128, 0, 128), RGB(128, 128, 0), RGB(192, 192, 192),
+      RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
+      RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255)};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(QBColor(i), expected[i]) << i;
+  EXPECT_EQ(RGB(12, 0, 0), 12u);
+  EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
+  EXPECT_EQ(QBColor(13), 0xFF00FFu);
+  for (int bad : {-1, 16, 1000}) {
+    EXPECT_EQ(Outcome([&] { return QBColor(bad); }).second, int(ErrorNumber::kInvalidProcedureCall))
+        << bad;
+  }
+}
+
+TEST(UCase, UsesTheLocaleUpperCasing) {
+  EXPECT_EQ(UCase(u"t=qbcolor(13)"), u"T=QBCOLOR(13)");
+  EXPECT_EQ(UCase(u"f=liberation sans"), u"F=LIBERATION SANS");
+  EXPECT_EQ(UCase(u"\u00e9t\u00e9"), u"\u00c9T\u00c9");
+  EXPECT_EQ(UCase(u""), u"");
+}
+
+class RecordingObserver : public PlatformObserver {
+ public:
+  void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override {
+    last = std::u16string(title) + u"|" + std::u16string(text) + u"|" +
+           QString::number(buttons).toStdU16String();
+  }
+  std::u16string last;
+};
+
+class AnsweringService : public MessageService {
+ public:
+  int Show(std::u16string_view prompt, int, std::u16string_view) override {
+    shown = std::u16string(prompt);
+    return 7;
+  }
+  std::u16string shown;
+};
+
+TEST(MsgBox, WithoutAServiceAnswersOkAndWritesOneLine) {
+  RecordingObserver observer;
+  SetPlatformObserver(&observer);
+  ::testing::internal::CaptureStderr();
+  const int answer = MsgBox(u"Error in Scrivet1.Caption. Aborting... \u00fc", 16, u"Error");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  SetPlatformObserver(nullptr);
+  EXPECT_EQ(answer, kMsgBoxResultOk);
+  EXPECT_EQ(written, "MsgBox[16] Error: Error in Scrivet1.Caption. Aborting... \xc3\xbc\n");
+  EXPECT_EQ(observer.last, u"Error|Error in Scrivet1.Caption. Aborting... \u00fc|16");
+}
+
+TEST(MsgBox, GoesToTheCurrentService) {
+  AnsweringService service;
+  SetMessageService(&service);
+  ::testing::internal::CaptureStderr();
+  const int answer = MsgBox(u"hello", 16, u"Error");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  SetMessageService(nullptr);
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(service.shown, u"hello");
+  EXPECT_EQ(written, "");
+}
+
+}  // namespace
+}  // namespace host

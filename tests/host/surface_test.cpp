@@ -1,0 +1,563 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gdi/font_cache.h"
+#include "host/errors.h"
+#include "host/gdi.h"
+#include "host/observer.h"
+#include "host/runtime.h"
+#include "host/user_control.h"
+#include "picture/picture_image.h"
+#include "surface/surface.h"
+
+namespace host {
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// Writes images for a failing comparison where a developer can look at them.
+void SaveForInspection(const std::string& name, const QImage& actual, const QImage& expected) {
+  QDir().mkpath(SCRIVET_TEST_OUTPUT_DIR);
+  const QString base = QStringLiteral(SCRIVET_TEST_OUTPUT_DIR "/") + QString::fromStdString(name);
+  actual.save(base + "-actual.png");
+  if (!expected.isNull()) expected.save(base + "-expected.png");
+  ADD_FAILURE() << "images written to " << base.toStdString() << "-*.png";
+}
+
+// The bounding box of every pixel that is not `background`.
+QRect InkBounds(const QImage& image, QRgb background = kWhite) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != background) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+// Sum of the darkness of all pixels: how much ink an image holds.
+double InkAmount(const QImage& image) {
+  double ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  }
+  return ink;
+}
+
+// Compares two images pixel by pixel: how many differ by more than `threshold` in some channel.
+int CountDifferences(const QImage& a, const QImage& b, int threshold) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > threshold || std::abs(qGreen(p) - qGreen(q)) > threshold ||
+          std::abs(qBlue(p) - qBlue(q)) > threshold) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// A run font selected into a control's device context for one scope, released at its end.
+class RunFont {
+ public:
+  RunFont(UserControl& control, int height, int escapement, int weight = 400, int italic = 0,
+          int underline = 0, int strike_out = 0, const char* face = "Arial")
+      : control_(control),
+        font_(CreateFontA(height, 0, escapement, 0, weight, italic, underline, strike_out, 1, 7, 16,
+                          2, 0, face)) {
+    previous_ = SelectObject(control.hDC(), font_);
+  }
+  ~RunFont() {
+    SelectObject(control_.hDC(), previous_);
+    DeleteObject(font_);
+  }
+  Hfont handle() const { return font_; }
+
+ private:
+  UserControl& control_;
+  Hfont font_;
+  Hgdiobj previous_ = 0;
+};
+
+// Every test starts and ends with the caches on and no observer.
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    gdi::SetCachesEnabled(true);
+    SetPlatformObserver(nullptr);
+  }
+  UserControl control;
+};
+
+TEST_F(SurfaceTest, NewSurfaceIsWhiteAndOfTheDefaultSize) {
+  EXPECT_EQ(control.Width(), 4800.0f);
+  EXPECT_EQ(control.Height(), 3600.0f);
+  EXPECT_EQ(control.surface().Drawing().size(), QSize(320, 240));
+  EXPECT_EQ(control.BackColor(), 0xFFFFFFu);
+  EXPECT_EQ(control.ForeColor(), 0u);
+  EXPECT_EQ(control.BorderStyle(), 0);
+  EXPECT_FALSE(InkBounds(control.surface().Drawing()).isValid());
+}
+
+TEST_F(SurfaceTest, PrintMovesThePenByTheTextWidthOnTheSameLine) {
+  RunFont font(control, -13, 0);
+  control.SetCurrentX(150.5f);
+  control.SetCurrentY(300.0f);
+  const float width = control.TextWidth(u"Hello, world");
+  EXPECT_GT(width, 60 * 15.0f);
+  EXPECT_LT(width, 90 * 15.0f);
+  control.Print(u"Hello, world");
+  EXPECT_EQ(control.CurrentX(), 150.5f + width);
+  EXPECT_EQ(control.CurrentY(), 300.0f);
+  // Runs add up: printing the pieces one after another ends where the whole would.
+  EXPECT_NEAR(control.TextWidth(u"Hello,") + control.TextWidth(u" world"), width, 0.05);
+  EXPECT_EQ(control.TextWidth(u""), 0.0f);
+  // Sub-pixel precise: widths are not whole pixels.
+  EXPECT_NE(std::fmod(control.TextWidth(u"il"), 15.0f), 0.0f);
+}
+
+TEST_F(SurfaceTest, MeasuresWithTheSelectedFontAndFallsBackToTheDescription) {
+  control.Font().SetName(u"Arial");
+  control.Font().SetSize(10);
+  const float description = control.TextWidth(u"Scrivet");
+  EXPECT_GT(description, 0.0f);
+  const Hfont big = CreateFontA(-40, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0, "Arial");
+  const Hgdiobj stock = SelectObject(control.hDC(), big);
+  const float selected = control.TextWidth(u"Scrivet");
+  EXPECT_NEAR(selected / description, 40.0 / 13.0, 0.1);
+  EXPECT_NEAR(control.TextHeight(u"x"), 46 * 15.0, 2 * 15.0);  // Liberation Sans: 1.149 em
+  // A deleted font still selected is never used: the description decides again.
+  DeleteObject(big);
+  EXPECT_EQ(control.TextWidth(u"Scrivet"), description);
+  control.Print(u"Scrivet");
+  EXPECT_EQ(control.CurrentX(), description);
+  SelectObject(control.hDC(), stock);
+  EXPECT_EQ(control.TextWidth(u"Scrivet"), description);
+}
+
+class PrintRecorder : public PlatformObserver {
+ public:
+  void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override {
+    prints.push_back({std::u16string(text), x, y, x_after, y_after});
+  }
+  void OnCls() override { ++cls; }
+  struct Call {
+    std::u16string text;
+    float x, y, x_after, y_after;
+  };
+  std::vector<Call> prints;
+  int cls = 0;
+};
+
+TEST_F(SurfaceTest, LineBreaksMoveThePenToTheLeftEdgeOneLineDown) {
+  RunFont font(control, -13, 0);
+  const float line = control.TextHeight(u"a");
+  EXPECT_GT(line, 13 * 15.0f);
+  struct Case {
+    std::u16string text;
+    int lines_down;
+  };
+  const Case cases[] = {{u"ab\r\ncd", 1},     {u"ab\rcd", 1},   {u"ab\ncd", 1},
+                        {u"ab\r\n\r\ncd", 2}, {u"ab\n\rcd", 2}, {u"\r\ncd", 1}};
+  for (const Case& c : cases) {
+    PrintRecorder recorder;
+    SetPlatformObserver(&recorder);
+    control.SetCurrentX(700);
+    control.SetCurrentY(450);
+    control.Print(c.text);
+    SetPlatformObserver(nullptr);
+    EXPECT_EQ(control.CurrentX(), control.TextWidth(u"cd"));
+    EXPECT_FLOAT_EQ(control.CurrentY(), 450 + c.lines_down * line);
+    ASSERT_EQ(recorder.prints.size(), 1u);  // one report per Print, however many lines
+    EXPECT_EQ(recorder.prints[0].text, c.text);
+    EXPECT_EQ(recorder.prints[0].x, 700.0f);
+    EXPECT_EQ(recorder.prints[0].y, 450.0f);
+    EXPECT_EQ(recorder.prints[0].x_after, control.CurrentX());
+    EXPECT_EQ(recorder.prints[0].y_after, control.CurrentY());
+  }
+  EXPECT_EQ(control.TextWidth(u"ab\r\nabcd"), control.TextWidth(u"abcd"));
+  EXPECT_FLOAT_EQ(control.TextHeight(u"ab\r\nabcd"), 2 * line);
+}
+
+TEST_F(SurfaceTest, ClsErasesToBackColorAndThePicture) {
+  control.SetForeColor(RGB(255, 0, 0));
+  control.SetCurrentX(300);
+  control.SetCurrentY(300);
+  control.Print(u"Ink");
+  ASSERT_TRUE(InkBounds(control.surface().Drawing()).isValid());
+
+  PrintRecorder recorder;
+  SetPlatformObserver(&recorder);
+  control.SetBackColor(RGB(0, 0, 255));
+  control.Cls();
+  EXPECT_EQ(recorder.cls, 1);
+  EXPECT_FALSE(InkBounds(control.surface().Drawing(), qRgb(0, 0, 255)).isValid());
+
+  auto image = std::make_shared<Picture::Image>();
+  image->pixels = QImage(500, 10, QImage::Format_ARGB32_Premultiplied);
+  image->pixels.fill(QColor(0, 255, 0));
+  control.SetPicture(Picture(image));
+  control.Cls();
+  const QImage& drawing = control.surface().Drawing();
+  EXPECT_EQ(drawing.pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(drawing.pixel(319, 9), qRgb(0, 255, 0));  // clipped at the right edge
+  EXPECT_EQ(drawing.pixel(0, 10), qRgb(0, 0, 255));
+  EXPECT_EQ(control.GetPicture().WidthPixels(), 500);
+}
+
+TEST_F(SurfaceTest, APictureSetAfterTheDrawingShowsBehindIt) {
+  RunFont font(control, -40, 0, 900);
+  control.Print(u"MMMM");
+  const QRect ink = InkBounds(control.surface().Drawing());
+  ASSERT_TRUE(ink.isValid());
+  auto image = std::make_shared<Picture::Image>();
+  image->pixels = QImage(320, 240, QImage::Format_ARGB32_Premultiplied);
+  image->pixels.fill(QColor(0, 255, 0));
+  control.SetPicture(Picture(image));
+  const QImage& drawing = control.surface().Drawing();
+  EXPECT_EQ(InkBounds(drawing, qRgb(0, 255, 0)), ink);  // the text is still there, on top
+  EXPECT_EQ(drawing.pixel(319, 239), qRgb(0, 255, 0));
+}
+
+TEST_F(SurfaceTest, BorderIsShownOverTheDrawingAndSurvivesCls) {
+  for (std::int16_t bad : {-1, 2, 3}) {
+    try {
+      control.SetBorderStyle(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.number(), ErrorNumber::kInvalidPropertyValue);
+      EXPECT_STREQ(error.what(), "Invalid property value");
+    }
+  }
+  EXPECT_EQ(control.BorderStyle(), 0);
+  int changes = 0;
+  control.surface().SetChangedCallback([&] { ++changes; });
+  control.SetBorderStyle(1);
+  EXPECT_EQ(changes, 1);
+  control.Cls();
+  const QImage composed = control.surface().Composed();
+  for (QPoint corner : {QPoint(0, 0), QPoint(319, 0), QPoint(0, 239), QPoint(319, 239),
+                        QPoint(160, 0), QPoint(0, 120)}) {
+    EXPECT_EQ(composed.pixel(corner), qRgb(0, 0, 0)) << corner.x() << "," << corner.y();
+  }
+  EXPECT_EQ(composed.pixel(1, 1), kWhite);
+  EXPECT_FALSE(InkBounds(control.surface().Drawing()).isValid());  // not part of the drawing
+  control.SetBorderStyle(0);
+  EXPECT_FALSE(InkBounds(control.surface().Composed()).isValid());
+}
+
+TEST_F(SurfaceTest, ColoursAboveWhiteAreRefusedAndKeepTheOldValue) {
+  control.SetForeColor(0x123456);
+  for (OleColor bad : {0x1000000u, 0x80000005u, 0xFFFFFFFFu}) {
+    EXPECT_THROW(control.SetForeColor(bad), PlatformError);
+    EXPECT_THROW(control.SetBackColor(bad), PlatformError);
+  }
+  EXPECT_EQ(control.ForeColor(), 0x123456u);
+  EXPECT_EQ(control.BackColor(), 0xFFFFFFu);
+}
+
+class ResizeCounter : public UserControl {
+ public:
+  void UserControl_Resize() override { ++resizes; }
+  int resizes = 0;
+};
+
+TEST(UserControlSize, ResizesKeepTheDrawingAndReportOnlyRealChanges) {
+  ResizeCounter control;
+  control.SetCurrentX(0);
+  control.SetCurrentY(0);
+  control.Print(u"Top left");
+  const QRect ink = InkBounds(control.surface().Drawing());
+  control.SetWidth(6000);
+  EXPECT_EQ(control.resizes, 1);
+  control.SetWidth(6000);
+  control.SetHeight(3600);
+  EXPECT_EQ(control.resizes, 1);
+  control.SetHeight(1500);
+  EXPECT_EQ(control.resizes, 2);
+  EXPECT_EQ(control.surface().Drawing().size(), QSize(400, 100));
+  EXPECT_EQ(InkBounds(control.surface().Drawing()), ink);
+  for (float bad : {-15.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f}) {
+    EXPECT_THROW(control.SetWidth(bad), PlatformError);
+  }
+  EXPECT_EQ(control.Width(), 6000.0f);
+  control.SetWidth(0);  // an empty surface paints nothing, safely
+  control.Print(u"nothing");
+  control.Cls();
+  EXPECT_TRUE(control.surface().Drawing().isNull());
+  EXPECT_EQ(control.resizes, 3);
+}
+
+class FakeSite : public Site {
+ public:
+  std::u16string ExtenderName() const override { return u"Scrivet1"; }
+  void PropertyChanged(std::u16string_view key) override { keys.emplace_back(key); }
+  void RaiseEvent(std::u16string_view event, std::span<const ByRef> args) override {
+    events.emplace_back(event);
+    if (!args.empty()) *std::get<std::int16_t*>(args[0]) = 2;
+  }
+  std::vector<std::u16string> keys, events;
+};
+
+class ContainerRecorder : public PlatformObserver {
+ public:
+  void OnPropertyChanged(std::u16string_view key) override { seen.emplace_back(key); }
+  void OnRaiseEvent(std::u16string_view event) override { seen.emplace_back(event); }
+  std::vector<std::u16string> seen;
+};
+
+TEST_F(SurfaceTest, ContainerCallsNeedASiteAndAreObserved) {
+  ContainerRecorder recorder;
+  SetPlatformObserver(&recorder);
+  const auto expect_object_required = [](auto call) {
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.number(), ErrorNumber::kObjectRequired);
+    }
+  };
+  expect_object_required([&] { control.ExtenderName(); });
+  expect_object_required([&] { control.PropertyChanged(u"Caption"); });
+  expect_object_required([&] { control.RaiseEvent(u"Click", {}); });
+
+  FakeSite site;
+  control.AttachSite(&site);
+  EXPECT_EQ(control.ExtenderName(), u"Scrivet1");
+  control.PropertyChanged(u"Caption");
+  std::int16_t button = 1;
+  const ByRef args[] = {&button};
+  control.RaiseEvent(u"MouseDown", args);
+  EXPECT_EQ(button, 2);
+  EXPECT_EQ(site.keys, std::vector<std::u16string>{u"Caption"});
+  EXPECT_EQ(site.events, std::vector<std::u16string>{u"MouseDown"});
+  EXPECT_EQ(recorder.seen,
+            (std::vector<std::u16string>{u"Caption", u"Click", u"Caption", u"MouseDown"}));
+}
+
+// The ink of one run printed at the pen on a fresh surface.
+QImage PrintRun(std::u16string_view text, int escapement, int underline, QPointF pen_pixels,
+                int height = -20, int italic = 0) {
+  UserControl control;
+  RunFont font(control, height, escapement, 400, italic, underline);
+  control.SetCurrentX(float(pen_pixels.x() * 15));
+  control.SetCurrentY(float(pen_pixels.y() * 15));
+  control.Print(text);
+  return control.surface().Drawing().copy();
+}
+
+TEST(RotatedPrint, AQuarterTurnStandsUprightAboveAndRightOfThePen) {
+  const QPoint pen(100, 200);
+  UserControl probe;
+  RunFont font(probe, -20, 0);
+  const double advance = probe.TextWidth(u"HHHH") / 15.0;
+  const double cell = probe.TextHeight(u"HHHH") / 15.0;
+
+  const QRect level = InkBounds(PrintRun(u"HHHH", 0, 0, pen));
+  EXPECT_GE(level.left(), pen.x() - 1);
+  EXPECT_GE(level.top(), pen.y());
+  EXPECT_NEAR(level.width(), advance, 4);
+  EXPECT_LT(level.bottom(), pen.y() + cell);
+
+  const QImage upright = PrintRun(u"HHHH", 900, 0, pen);
+  const QRect up = InkBounds(upright);
+  if (!(up.left() >= pen.x() && up.bottom() <= pen.y() + 1 && std::abs(up.height() - advance) < 4 &&
+        up.right() < pen.x() + cell)) {
+    SaveForInspection("rotated-900", upright, QImage());
+  }
+  // Turned about the pen: the cell's top edge runs up from the pen, the cell lies to its right.
+  EXPECT_GE(up.left(), pen.x());
+  EXPECT_LE(up.bottom(), pen.y() + 1);
+  EXPECT_NEAR(up.height(), advance, 4);
+  EXPECT_LT(up.right(), pen.x() + cell);
+
+  // A quarter turn the other way runs down, the cell to the left of the pen.
+  const QPoint high(100, 60);
+  const QRect down = InkBounds(PrintRun(u"HHHH", -900, 0, high));
+  EXPECT_LE(down.right(), high.x());
+  EXPECT_GE(down.top(), high.y() - 1);
+  EXPECT_NEAR(down.height(), advance, 4);
+}
+
+TEST(RotatedPrint, UnderlineFollowsTheRotatedBaseline) {
+  const QPoint pen(60, 200);
+  const auto resolved =
+      gdi::ResolveFont(gdi::FontKey{{-20, 0, 900, 0, 400, 0, -1, 0, 1, 7, 16, 2, 0}, "Arial"});
+  const double advance = resolved->metrics.horizontalAdvance("HHHH");
+  const double underline_x = pen.x() + resolved->ascent + resolved->underline_pos;
+
+  const QImage plain = PrintRun(u"HHHH", 900, 0, pen);
+  const QImage underlined = PrintRun(u"HHHH", 900, -1, pen);
+  // Only the underline differs, and it is a vertical stroke below the upright baseline (to its
+  // right), as long as the run, running up from the pen.
+  QRect stroke;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      if (qGray(underlined.pixel(x, y)) < qGray(plain.pixel(x, y)) - 40) {
+        stroke |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  ASSERT_TRUE(stroke.isValid());
+  if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - underline_x) <= 2)) {
+    SaveForInspection("underline-900", underlined, plain);
+  }
+  EXPECT_LE(stroke.width(), 3);
+  EXPECT_NEAR(stroke.center().x(), underline_x, 2);
+  EXPECT_NEAR(stroke.height(), advance, 3);
+  EXPECT_NEAR(stroke.bottom(), pen.y(), 2);
+}
+
+// The same run drawn another way: the text's outline filled through Qt's path painter, turned
+// about the pen, with no part of the surface's own code.
+QImage ReferenceRun(const QString& text, double angle, QPointF pen, int height, bool italic) {
+  QFont font("Liberation Sans");
+  font.setPixelSize(-height);
+  font.setItalic(italic);
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  const QFontMetricsF metrics(font);
+  QPainterPath path;
+  path.addText(QPointF(0, metrics.ascent()), font, text);
+  QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(pen);
+  painter.rotate(-angle);
+  painter.fillPath(path, Qt::black);
+  return image;
+}
+
+TEST(RotatedPrint, MatchesTheTextOutlineDrawnAnotherWay) {
+  struct Case {
+    const char* name;
+    int escapement;
+    int italic;
+  };
+  for (const Case& c : {Case{"level", 0, 0}, Case{"turned-30", 300, 0},
+                        Case{"turned-200-italic", 2000, -1}, Case{"turned-330", 3300, 0}}) {
+    const QPointF pen(160.25, 120.5);
+    const QImage actual = PrintRun(u"Scrivet", c.escapement, 0, pen, -24, c.italic);
+    const QImage expected = ReferenceRun("Scrivet", c.escapement / 10.0, pen, -24, c.italic != 0);
+    // Glyph rasterising and path filling differ at a few edge pixels; the same run one pixel
+    // off differs at many times more.
+    const int differing = CountDifferences(actual, expected, 96);
+    const QImage shifted =
+        ReferenceRun("Scrivet", c.escapement / 10.0, pen + QPointF(1, 0), -24, c.italic != 0);
+    const int differing_shifted = CountDifferences(shifted, expected, 96);
+    const double ink_ratio = InkAmount(actual) / InkAmount(expected);
+    if (differing > 50 || std::abs(ink_ratio - 1) > 0.1) {
+      SaveForInspection(std::string("outline-") + c.name, actual, expected);
+    }
+    EXPECT_LE(differing, 50) << c.name;
+    EXPECT_GT(differing_shifted, 4 * differing) << c.name;
+    EXPECT_NEAR(ink_ratio, 1.0, 0.1) << c.name;
+  }
+}
+
+// Paints the demonstration caption's runs at one angle the way the control does.
+void PaintDemoRuns(UserControl& control, int angle) {
+  control.Cls();
+  control.SetForeColor(12);
+  const auto run = [&](std::u16string_view text, int escapement, int weight, int italic,
+                       int underline) {
+    RunFont font(control, -13, escapement, weight, italic, underline);
+    control.Print(text);
+  };
+  control.SetCurrentX(0);
+  control.SetCurrentY(3000);
+  run(u"CREDIT TEXT", 900, 400, 0, 0);
+  control.SetCurrentX(1537.5f);
+  control.SetCurrentY(1680);
+  run(u"This", angle, 700, 0, 0);
+  run(u" ", angle, 400, 0, 0);
+  run(u"is", angle, 400, -1, 0);
+  run(u" ", angle, 400, 0, 0);
+  run(u"a", angle, 400, 0, -1);
+  control.SetForeColor(QBColor(13));
+  run(u"demo!", angle, 400, 0, 0);
+}
+
+TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
+  for (int angle = 200; angle <= 3600; angle += 700) {
+    UserControl cached;
+    gdi::SetCachesEnabled(true);
+    PaintDemoRuns(cached, angle);
+    PaintDemoRuns(cached, angle);  // the second pass is served from the caches
+    UserControl fresh;
+    gdi::SetCachesEnabled(false);
+    PaintDemoRuns(fresh, angle);
+    gdi::SetCachesEnabled(true);
+    const QImage& a = cached.surface().Drawing();
+    const QImage& b = fresh.surface().Drawing();
+    // Cached runs land within an eighth of a pixel of the pen: only edge pixels may differ,
+    // and only a little.
+    const int differing = CountDifferences(a, b, 64);
+    const double ink_ratio = InkAmount(a) / InkAmount(b);
+    if (differing > 0 || std::abs(ink_ratio - 1) > 0.02) {
+      SaveForInspection("cache-" + std::to_string(angle), a, b);
+    }
+    EXPECT_EQ(differing, 0) << angle;
+    EXPECT_NEAR(ink_ratio, 1.0, 0.02) << angle;
+  }
+}
+
+TEST(HostileText, AnyUtf16PrintsWithoutHarm) {
+  std::u16string megabyte(1 << 20, u'W');
+  std::u16string astral;
+  for (int i = 0; i < 1000; ++i) astral += u"\U0001F600\U0010FFFF";
+  const std::u16string cases[] = {
+      std::u16string(u"a\0b", 3),
+      u"\xD800",
+      u"\xDC00 lone low",
+      u"high at end \xD83D",
+      std::u16string(u"\xDBFF\xDFFF\xFFFF\xFFFE\0", 5),
+      astral,
+      megabyte,
+      std::u16string(300000, u'\r'),
+  };
+  for (int escapement : {0, 900, 450}) {
+    UserControl control;
+    RunFont font(control, -13, escapement);
+    for (const std::u16string& text : cases) {
+      control.SetCurrentX(1500);
+      control.SetCurrentY(1500);
+      const float width = control.TextWidth(text);
+      EXPECT_TRUE(std::isfinite(width));
+      EXPECT_GE(width, 0.0f);
+      control.Print(text);
+      if (text.find(u'\r') == std::u16string::npos) {
+        EXPECT_EQ(control.CurrentX(), 1500 + width);
+      }
+    }
+    EXPECT_EQ(control.surface().Drawing().size(), QSize(320, 240));
+  }
+}
+
+TEST(HostileText, AMegabyteRunIsPaintedOnlyWhereItIsVisible) {
+  UserControl control;
+  RunFont font(control, -13, 0);
+  std::u16string text(1 << 20, u'W');
+  control.SetCurrentX(0);
+  control.SetCurrentY(0);
+  control.Print(text);
+  const QRect ink = InkBounds(control.surface().Drawing());
+  EXPECT_EQ(ink.left(), 0);
+  EXPECT_EQ(ink.right(), 319);  // painted up to the right edge
+  EXPECT_GT(control.CurrentX(), 1e6f * 15);
+}
+
+}  // namespace
+}  // namespace host
