@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include "demo_runs.h"
+#include "gdi/font_cache.h"
+#include "surface/surface.h"
+
+namespace {
+
+using scrivet_bench::PaintDemoPass;
+
+void BM_Cls(benchmark::State& state) {
+  host::UserControl control;
+  for (auto _ : state) {
+    control.Cls();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Cls);
+
+// One pass per iteration, the angle cycling through the demonstration's eighteen (200 ... 3600)
+// as the timer turns it; the reported time is per pass. Argument: repeats of the sample line.
+void BM_DemoRuns(benchmark::State& state) {
+  host::gdi::SetCachesEnabled(true);
+  host::UserControl control;
+  const int repeats = static_cast<int>(state.range(0));
+  int tick = 0;
+  for (auto _ : state) {
+    PaintDemoPass(control, 200 * (tick % 18 + 1), repeats);
+    ++tick;
+    benchmark::ClobberMemory();
+  }
+  state.counters["runs"] = 2 + 7 * repeats;
+}
+BENCHMARK(BM_DemoRuns)->Arg(1)->Arg(10)->Arg(100);
+
+// The same with every cache off: each run is matched, shaped and rasterised afresh.
+void BM_DemoRunsUncached(benchmark::State& state) {
+  host::gdi::SetCachesEnabled(false);
+  host::UserControl control;
+  int tick = 0;
+  for (auto _ : state) {
+    PaintDemoPass(control, 200 * (tick % 18 + 1));
+    ++tick;
+    benchmark::ClobberMemory();
+  }
+  host::gdi::SetCachesEnabled(true);
+}
+BENCHMARK(BM_DemoRunsUncached);
+
+// A pass followed by what showing it costs: the drawing composed over background and border.
+void BM_DemoRunsShown(benchmark::State& state) {
+  host::UserControl control;
+  int tick = 0;
+  for (auto _ : state) {
+    PaintDemoPass(control, 200 * (tick % 18 + 1));
+    benchmark::DoNotOptimize(control.surface().Composed());
+    ++tick;
+  }
+}
+BENCHMARK(BM_DemoRunsShown);
+
+}  // namespace
