@@ -44,7 +44,7 @@ inline constexpr HResult kRegistrationFailed = static_cast<HResult>(0x80040201u)
 
 // The interface of the class factory that DllGetClassObject hands out.
 inline constexpr Guid kIidClassFactory{
-    0x0967ae5f, 0xe520, 0x44bf, {0xbc, 0x86, 0x11, 0x97, 0x67, 0x37, 0xe4, 0x55}};
+    0x315952f8, 0x678e, 0x4054, {0x9b, 0xd2, 0x1d, 0xfc, 0xe6, 0x7a, 0xe9, 0xc7}};
 
 // The types a member can have, as the type library names them.
 enum class MemberType : std::uint8_t {
@@ -106,9 +106,20 @@ enum class ThreadingModel : std::uint8_t {
   kApartment,
 };
 
+// Attributes of an interface or class in the type library.
+enum TypeFlags : std::uint32_t {
+  kTypeNoFlags = 0,
+  kTypeHidden = 1u << 0,
+  kTypeDual = 1u << 1,
+  kTypeNonExtensible = 1u << 2,
+  kTypeOleAutomation = 1u << 3,
+  kTypeControl = 1u << 4,
+};
+
 struct InterfaceDescription {
   std::u16string_view name;
   Guid id;
+  std::uint32_t flags;
 };
 
 // Everything a control library says about its one class.
@@ -124,6 +135,7 @@ struct ClassDescription {
   std::u16string_view class_name;
   std::u16string_view progid;
   Guid class_id;
+  std::uint32_t class_flags;
   InterfaceDescription default_interface;
   InterfaceDescription source_interface;
   std::span<const MemberDescription> members;
