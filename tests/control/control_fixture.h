@@ -71,6 +71,8 @@ class Trace : public host::PlatformObserver {
     box_buttons.clear();
     box_titles.clear();
     fonts_created.clear();
+    numbers_ = {{0, 0}};
+    made_ = 0;
   }
   // The lines that are neither the change reports nor the clear: the pass itself.
   std::vector<std::string> PassLines() const {
