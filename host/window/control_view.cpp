@@ -1,0 +1,105 @@
+#include "window/control_view.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "host/container.h"
+#include "host/types.h"
+#include "surface/surface.h"
+
+namespace host {
+namespace {
+
+std::int16_t ButtonValue(Qt::MouseButtons buttons) {
+  std::int16_t value = 0;
+  if (buttons & Qt::LeftButton) value |= 1;
+  if (buttons & Qt::RightButton) value |= 2;
+  if (buttons & Qt::MiddleButton) value |= 4;
+  return value;
+}
+
+std::int16_t ShiftValue(Qt::KeyboardModifiers modifiers) {
+  std::int16_t value = 0;
+  if (modifiers & Qt::ShiftModifier) value |= 1;
+  if (modifiers & Qt::ControlModifier) value |= 2;
+  if (modifiers & Qt::AltModifier) value |= 4;
+  return value;
+}
+
+int Pixels(float twips) {
+  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+}  // namespace
+
+SurfaceMouse SurfaceMouseOf(const QMouseEvent& event, bool held_buttons) {
+  // Positions are logical pixels whatever the screen's pixel ratio, so twips stay 15 a pixel.
+  const QPointF at = event.position();
+  return SurfaceMouse{
+      ButtonValue(held_buttons ? event.buttons() : Qt::MouseButtons(event.button())),
+      ShiftValue(event.modifiers()), static_cast<float>(at.x() * kTwipsPerPixel),
+      static_cast<float>(at.y() * kTwipsPerPixel)};
+}
+
+ControlView::ControlView(PlacedControl& placed, QWidget* parent)
+    : QWidget(parent), placed_(placed) {
+  setMouseTracking(true);  // moves without a button pressed are events too
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  placed_.control().surface().SetChangedCallback([this] {
+    SyncGeometry();
+    update();
+  });
+  SyncGeometry();
+}
+
+ControlView::~ControlView() {
+  placed_.control().surface().SetChangedCallback({});
+}
+
+void ControlView::SyncGeometry() {
+  const Surface& surface = placed_.control().surface();
+  const QRect wanted(Pixels(placed_.Left()), Pixels(placed_.Top()), surface.PixelWidth(),
+                     surface.PixelHeight());
+  if (geometry() != wanted) setGeometry(wanted);
+}
+
+void ControlView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  placed_.control().surface().PaintTo(painter);
+}
+
+void ControlView::mousePressEvent(QMouseEvent* event) {
+  SurfaceMouse m = SurfaceMouseOf(*event, false);
+  placed_.control().UserControl_MouseDown(m.button, m.shift, m.x, m.y);
+}
+
+void ControlView::mouseReleaseEvent(QMouseEvent* event) {
+  SurfaceMouse m = SurfaceMouseOf(*event, false);
+  const bool click = event->button() == Qt::LeftButton && !releasing_double_click_ &&
+                     rect().contains(event->position().toPoint());
+  releasing_double_click_ = false;
+  placed_.control().UserControl_MouseUp(m.button, m.shift, m.x, m.y);
+  if (click) placed_.control().UserControl_Click();
+}
+
+void ControlView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The toolkit delivers press, release, double click, release: the first pair has raised
+  // MouseDown, MouseUp and Click already, and the double click takes the place of the second
+  // press, as the classic surfaces order them.
+  if (event->button() != Qt::LeftButton) {
+    mousePressEvent(event);
+    return;
+  }
+  releasing_double_click_ = true;
+  placed_.control().UserControl_DblClick();
+}
+
+void ControlView::mouseMoveEvent(QMouseEvent* event) {
+  SurfaceMouse m = SurfaceMouseOf(*event, true);
+  placed_.control().UserControl_MouseMove(m.button, m.shift, m.x, m.y);
+}
+
+}  // namespace host

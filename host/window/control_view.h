@@ -1,0 +1,41 @@
+// The window's view of one placed control: shows the control's surface at its position and
+// turns the toolkit's mouse events into the surface events the control handles.
+#pragma once
+
+#include <QWidget>
+
+namespace host {
+
+class PlacedControl;
+
+class ControlView : public QWidget {
+ public:
+  ControlView(PlacedControl& placed, QWidget* parent);
+  ~ControlView() override;
+
+  // Follows the extender's position and the surface's size (in whole pixels, 15 twips each).
+  void SyncGeometry();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  PlacedControl& placed_;
+  // The release that ends a double click raises no Click of its own.
+  bool releasing_double_click_ = false;
+};
+
+// The values a surface mouse event carries, from the toolkit's event.
+struct SurfaceMouse {
+  std::int16_t button;  // 1 left, 2 right, 4 middle; held buttons for a move
+  std::int16_t shift;   // 1 shift, 2 control, 4 alt
+  float x;              // twips, in the surface's coordinates
+  float y;
+};
+SurfaceMouse SurfaceMouseOf(const QMouseEvent& event, bool held_buttons);
+
+}  // namespace host

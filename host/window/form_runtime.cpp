@@ -1,0 +1,258 @@
+// The form runtime: a form file becomes a top-level window with its placed controls and its
+// timers; the program's handlers run on the window's thread.
+#include "host/form_runtime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <vector>
+
+#include "host/component.h"
+#include "host/container.h"
+#include "host/errors.h"
+#include "host/form.h"
+#include "host/message_service.h"
+#include "host/runtime.h"
+#include "host/types.h"
+#include "window/control_view.h"
+#include "window/message_box.h"
+
+namespace host {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+int Pixels(float twips) {
+  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+// The platform's default window font, measured as if on a 96 dpi screen whatever the screen.
+class WindowFont {
+ public:
+  WindowFont() : device_(1, 1, QImage::Format_ARGB32_Premultiplied) {
+    constexpr int kDotsPerMeter = 3780;  // 96 dpi
+    device_.setDotsPerMeterX(kDotsPerMeter);
+    device_.setDotsPerMeterY(kDotsPerMeter);
+    font_.setFamily(QStringLiteral("Liberation Sans"));
+    font_.setPointSizeF(8);
+  }
+  // Whole pixels, as the classic text extent; several lines measure as the widest.
+  float Width(std::u16string_view text) const {
+    const QFontMetrics metrics(font_, &device_);
+    int widest = 0;
+    for (const QString& line : Lines(text))
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    return static_cast<float>(widest * kTwipsPerPixel);
+  }
+  float Height(std::u16string_view text) const {
+    const QFontMetrics metrics(font_, &device_);
+    return static_cast<float>(metrics.height() * Lines(text).size() * kTwipsPerPixel);
+  }
+  const QFont& font() const { return font_; }
+
+ private:
+  static QStringList Lines(std::u16string_view text) {
+    QString all = ToQString(text);
+    all.remove(u'\r');
+    return all.split(u'\n');
+  }
+  QImage device_;
+  QFont font_;
+};
+
+// The top-level window: closing it ends the program.
+class FormWidget : public QWidget {
+ public:
+  FormWidget() = default;
+};
+
+// An error that left a program's handler: shown as the classic runtime shows it, and the
+// program ends.
+void ReportUntrapped(const std::exception& error) {
+  int number = 0;
+  if (const auto* platform = dynamic_cast<const PlatformError*>(&error)) {
+    number = static_cast<int>(platform->number());
+  }
+  const QString text =
+      QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(QString::fromUtf8(error.what()));
+  std::fprintf(stderr, "%s\n", text.simplified().toLocal8Bit().constData());
+  const QString title = QCoreApplication::applicationName();
+  MsgBox(text.toStdU16String(), kMsgBoxCritical, title.toStdU16String());
+}
+
+class FormImpl final : public Form {
+ public:
+  FormImpl(const FormDesign& design, FormProgram& program) : program_(program), name_(design.name) {
+    window_ = std::make_unique<FormWidget>();
+    window_->setWindowTitle(ToQString(design.caption));
+    window_->setFont(font_.font());
+    window_->resize(Pixels(design.client_width), Pixels(design.client_height));
+    for (const ControlDesign& control : design.controls) Place(control);
+    for (const TimerDesign& timer : design.timers) AddTimer(timer);
+  }
+
+  ~FormImpl() override {
+    // The views and timers go first, the controls after them, and the libraries last.
+    timers_.clear();
+    window_.reset();
+    bound_.clear();
+  }
+
+  std::u16string Name() const override { return name_; }
+  std::u16string Caption() const override { return window_->windowTitle().toStdU16String(); }
+  void SetCaption(std::u16string_view caption) override {
+    window_->setWindowTitle(ToQString(caption));
+  }
+  float TextWidth(std::u16string_view text) const override { return font_.Width(text); }
+  float TextHeight(std::u16string_view text) const override { return font_.Height(text); }
+
+  Dispatch& Controls(std::u16string_view name) override {
+    PlacedControl* placed = container_.Find(name);
+    if (!placed) {
+      throw PlatformError(ErrorNumber::kNoSuchMember, "No control named " +
+                                                          ToQString(name).toStdString() + " on " +
+                                                          ToQString(name_).toStdString());
+    }
+    auto& bound = bound_[placed];
+    if (!bound) bound = LateBound(*placed);
+    return *bound;
+  }
+
+  void Close() override { window_->close(); }
+
+  void Show() {
+    window_->show();
+    for (auto& timer : timers_) {
+      if (timer.enabled && timer.interval > 0) timer.timer->start();
+    }
+  }
+
+  QWidget& window() { return *window_; }
+  bool failed() const { return failed_; }
+
+ private:
+  struct Timer {
+    std::u16string name;
+    bool enabled;
+    int interval;
+    std::unique_ptr<QTimer> timer;
+  };
+
+  void Place(const ControlDesign& design) {
+    if (design.progid.empty()) {
+      throw PlatformError(ErrorNumber::kInvalidFileFormat,
+                          "The control " + ToQString(design.name).toStdString() +
+                              " names no programmatic identifier");
+    }
+    PlacedControl& placed = container_.Place(CreateControl(design.progid), design.name);
+    placed.Move(design.left, design.top);
+    // The control may answer a size of its own; it reads back as the control holds it.
+    if (design.width > 0) placed.SetWidth(design.width);
+    if (design.height > 0) placed.SetHeight(design.height);
+    RestoreControl(placed, design);
+    views_.push_back(new ControlView(placed, window_.get()));
+  }
+
+  void AddTimer(const TimerDesign& design) {
+    Timer timer{design.name, design.enabled, design.interval, std::make_unique<QTimer>()};
+    timer.timer->setInterval(design.interval);
+    timer.timer->setTimerType(Qt::PreciseTimer);
+    const std::u16string name = design.name;
+    QObject::connect(timer.timer.get(), &QTimer::timeout, window_.get(),
+                     [this, name] { Tick(name); });
+    timers_.push_back(std::move(timer));
+  }
+
+  void Tick(const std::u16string& timer) {
+    // One event at a time: a modal box inside a handler runs the event loop, and the ticks
+    // that fall due meanwhile are dropped rather than stacked inside it.
+    if (in_handler_ || failed_) return;
+    in_handler_ = true;
+    try {
+      program_.Timer(*this, timer);
+    } catch (const std::exception& error) {
+      Fail(error);
+    }
+    in_handler_ = false;
+  }
+
+  void Fail(const std::exception& error) {
+    failed_ = true;
+    for (auto& timer : timers_) timer.timer->stop();
+    ReportUntrapped(error);
+    QCoreApplication::exit(1);
+  }
+
+  FormProgram& program_;
+  std::u16string name_;
+  WindowFont font_;
+  Container container_;
+  std::map<PlacedControl*, std::unique_ptr<Dispatch>> bound_;
+  std::unique_ptr<FormWidget> window_;
+  std::vector<ControlView*> views_;  // children of the window
+  std::vector<Timer> timers_;
+  bool in_handler_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+struct FormApplication::Impl {
+  Impl(int& argc, char** argv) : app(argc, argv) {
+    previous = CurrentMessageService();
+    SetMessageService(&boxes);
+  }
+  ~Impl() { SetMessageService(previous); }
+
+  std::unique_ptr<FormImpl> Open(const std::string& path, FormProgram& program) {
+    auto form = std::make_unique<FormImpl>(ReadFormFile(path), program);
+    program.Form_Load(*form);
+    return form;
+  }
+
+  QApplication app;
+  GuiMessageService boxes;
+  MessageService* previous = nullptr;
+};
+
+FormApplication::FormApplication(int& argc, char** argv)
+    : impl_(std::make_unique<Impl>(argc, argv)) {}
+FormApplication::~FormApplication() = default;
+
+std::unique_ptr<Form> FormApplication::Open(const std::string& form_path, FormProgram& program) {
+  return impl_->Open(form_path, program);
+}
+
+int FormApplication::Run(const std::string& form_path, FormProgram& program) {
+  std::unique_ptr<FormImpl> form;
+  try {
+    form = impl_->Open(form_path, program);
+  } catch (const std::exception& error) {
+    ReportUntrapped(error);
+    return 1;
+  }
+  form->Show();
+  const int status = impl_->app.exec();
+  const bool failed = form->failed();
+  form.reset();
+  return failed ? 1 : status;
+}
+
+std::string ProgramDirectory() {
+  return QCoreApplication::applicationDirPath().toStdString();
+}
+
+}  // namespace host
