@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "host/errors.h"
@@ -29,11 +30,29 @@ QString ToQString(std::u16string_view text) {
   throw PlatformError(ErrorNumber::kOverflow, "Overflow");
 }
 
+// A sign and ASCII digits only: the same number in every locale's format, read without the
+// locale's parser (which is many times dearer, and tags are mostly such numbers).
+std::optional<double> PlainInteger(QStringView text) {
+  qsizetype i = 0;
+  const bool negative = !text.isEmpty() && text.front() == u'-';
+  if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) ++i;
+  if (i == text.size() || text.size() - i > 15) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  return double(negative ? -value : value);
+}
+
 // Conversions read the default locale, which is the user's (system) locale unless the
 // application chose another one with QLocale::setDefault.
 double ReadNumber(std::u16string_view text) {
-  const QString trimmed = ToQString(text).trimmed();
+  const QStringView trimmed =
+      QStringView(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).trimmed();
   if (trimmed.isEmpty()) TypeMismatch();
+  if (const auto plain = PlainInteger(trimmed)) return *plain;
   bool ok = false;
   const double value = QLocale().toDouble(trimmed, &ok);
   if (!ok) {

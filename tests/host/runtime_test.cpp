@@ -2,10 +2,12 @@
 
 #include <QLocale>
 
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "host/errors.h"
+#include "host/font.h"
 #include "host/message_service.h"
 #include "host/observer.h"
 #include "host/runtime.h"
@@ -77,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"en_US", u"-32768.5", V(-32768), V(-32768), E(kOverflow)},
         ConversionCase{"en_US", u"2147483647", E(kOverflow), V(2147483647), E(kOverflow)},
         ConversionCase{"en_US", u"2147483648", E(kOverflow), E(kOverflow), E(kOverflow)},
+        ConversionCase{"en_US", u"-0", V(0), V(0), V(0)},
+        ConversionCase{"en_US", u"00042", V(42), V(42), V(42)},
+        ConversionCase{"en_US", u"1,000", V(1000), V(1000), E(kOverflow)},
+        ConversionCase{"en_US", u"+-3", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"-", E(kMismatch), E(kMismatch), E(kMismatch)},
+        ConversionCase{"en_US", u"123456789012345678", E(kOverflow), E(kOverflow), E(kOverflow)},
+        ConversionCase{"en_US", u"\t9\n", V(9), V(9), V(9)},
         ConversionCase{"en_US", u"1e400", E(kOverflow), E(kOverflow), E(kOverflow)},
         ConversionCase{"en_US", u"", E(kMismatch), E(kMismatch), E(kMismatch)},
         ConversionCase{"en_US", u"   ", E(kMismatch), E(kMismatch), E(kMismatch)},
@@ -92,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                        E(kMismatch), E(kMismatch), E(kMismatch)},
         ConversionCase{"de_DE", u"1537,5", V(1538), V(1538), E(kOverflow)},
         ConversionCase{"de_DE", u" 2,5 ", V(2), V(2), V(2)},
+        ConversionCase{"de_DE", u"1537.5", E(kMismatch), E(kMismatch), E(kMismatch)},
         ConversionCase{"de_DE", u"-7", V(-7), V(-7), E(kOverflow)}));
 
 TEST(Conversion, DoublesRoundHalfToEvenAndOverflow) {
@@ -139,6 +149,23 @@ TEST(Colours, QBColorTableAndRGB) {
     EXPECT_EQ(Outcome([&] { return QBColor(bad); }).second, int(ErrorNumber::kInvalidProcedureCall))
         << bad;
   }
+}
+
+TEST(FontDescription, RefusesSizesOutsideItsRange) {
+  FontDescription font;
+  font.SetSize(10.5);
+  for (double bad : {0.0, -1.0, FontDescription::kMaxSize + 0.01, 1e300,
+                     std::numeric_limits<double>::quiet_NaN()}) {
+    try {
+      font.SetSize(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.number(), ErrorNumber::kInvalidPropertyValue);
+    }
+  }
+  EXPECT_EQ(font.Size(), 10.5);
+  font.SetSize(FontDescription::kMaxSize);
+  EXPECT_EQ(font.Size(), FontDescription::kMaxSize);
 }
 
 TEST(UCase, UsesTheLocaleUpperCasing) {
