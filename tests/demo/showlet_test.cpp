@@ -1,0 +1,175 @@
+// The real showlet in a virtual X server: its window, its title, and two screenshots that show
+// the credit line standing upright at the left and the sample line turning.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <optional>
+
+#include "demo_test_env.h"
+
+namespace {
+
+constexpr char kTitle[] = "Scrivet ActiveX Control Demo";
+
+// Runs a command to its end and returns its standard output, or nothing when it failed.
+std::optional<QString> Output(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    return std::nullopt;
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A virtual X server on the first free display from :90 up, stopped at the end of the test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int number = 90; number < 190; ++number) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+        continue;
+      }
+      server_.start(
+          QStringLiteral("Xvfb"),
+          {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+           QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return;
+      // The server is ready when its socket appears; it exits at once if the display is taken.
+      QElapsedTimer waited;
+      waited.start();
+      while (waited.elapsed() < 5000 && server_.state() == QProcess::Running) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+          name_ = QStringLiteral(":%1").arg(number);
+          return;
+        }
+        QThread::msleep(20);
+      }
+      server_.kill();
+      server_.waitForFinished();
+    }
+  }
+  ~VirtualDisplay() {
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) server_.kill();
+    server_.waitForFinished();
+  }
+  const QString& name() const { return name_; }
+
+ private:
+  QProcess server_;
+  QString name_;
+};
+
+// The bounding box of the ink (dark or coloured pixels) in a region of the window.
+QRect InkIn(const QImage& image, const QRect& region) {
+  QRect ink;
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    for (int x = region.left(); x <= region.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() < 160 || c.green() < 160 || c.blue() < 160) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b, const QRect& region) {
+  int differing = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    for (int x = region.left(); x <= region.right(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) ++differing;
+    }
+  }
+  return differing;
+}
+
+TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+  QTemporaryDir shots;
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("SCRIVET_REGISTRY"),
+                     QString::fromStdString(demo_test::RegistryFile()));
+  QProcess showlet;
+  showlet.setProcessEnvironment(environment);
+  showlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), {});
+  ASSERT_TRUE(showlet.waitForStarted(5000));
+
+  // The window, found by its title.
+  QString id;
+  QSize size;
+  QElapsedTimer waited;
+  waited.start();
+  while (id.isEmpty() && waited.elapsed() < 15000 && showlet.state() == QProcess::Running) {
+    const auto info = Output(QStringLiteral("xwininfo"),
+                             {QStringLiteral("-name"), QLatin1String(kTitle)}, environment);
+    if (info) {
+      const auto found =
+          QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(*info);
+      const auto width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(*info);
+      const auto height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(*info);
+      if (found.hasMatch() && width.hasMatch() && height.hasMatch()) {
+        id = found.captured(1);
+        size = QSize(width.captured(1).toInt(), height.captured(1).toInt());
+      }
+    }
+    if (id.isEmpty()) QThread::msleep(100);
+  }
+  ASSERT_FALSE(id.isEmpty()) << "no window titled \"" << kTitle << "\" appeared";
+  // The client area of 4785 x 3570 twips is 319 x 238 pixels.
+  EXPECT_EQ(size, QSize(319, 238));
+  const auto name =
+      Output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")},
+             environment);
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(name->contains(QStringLiteral("\"%1\"").arg(QLatin1String(kTitle))))
+      << name->toStdString();
+
+  // Two screenshots 400 ms apart, after the first ticks have painted.
+  QThread::msleep(500);
+  QImage images[2];
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) QThread::msleep(400);
+    const QString file = shots.filePath(QStringLiteral("shot%1.png").arg(i));
+    ASSERT_TRUE(
+        Output(QStringLiteral("import"), {QStringLiteral("-window"), id, file}, environment));
+    images[i] = QImage(file).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(images[i].size(), QSize(319, 238));
+  }
+  showlet.terminate();
+  showlet.waitForFinished(5000);
+
+  for (const QImage& image : images) {
+    // The credit line: one tall, narrow column of ink against the left edge, from about the
+    // credit's Y (3000 twips, 200 pixels) upwards.
+    const QRect credit = InkIn(image, QRect(0, 0, 40, 238));
+    ASSERT_FALSE(credit.isEmpty());
+    EXPECT_LE(credit.left(), 3);
+    EXPECT_LE(credit.width(), 20);
+    EXPECT_GE(credit.height(), 100);
+    EXPECT_NEAR(credit.bottom(), 200, 6);
+    // The sample line stands in the middle of the control.
+    EXPECT_FALSE(InkIn(image, QRect(60, 20, 259, 200)).isEmpty());
+  }
+  // Between the two shots the sample line has turned (at least two ticks of 20 degrees); the
+  // credit line has not moved.
+  EXPECT_GT(DifferingPixels(images[0], images[1], QRect(60, 0, 259, 238)), 100);
+  EXPECT_EQ(DifferingPixels(images[0], images[1], QRect(0, 0, 40, 238)), 0);
+}
+
+}  // namespace
