@@ -107,6 +107,30 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
   return resolved;
 }
 
+// Cuts the transparent margin off a run image: a turned run's bounding box is mostly empty,
+// and every pixel of the image is blended on each pass.
+void TrimToInk(RunImage& run) {
+  const QImage& image = run.image;
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) {
+    run.image = QImage();
+    return;
+  }
+  if (left == 0 && top == 0 && right == image.width() - 1 && bottom == image.height() - 1) return;
+  run.image = image.copy(left, top, right - left + 1, bottom - top + 1);
+  run.offset += QPoint(left, top);
+}
+
 }  // namespace
 
 size_t qHash(const FontKey& key, size_t seed) {
@@ -206,6 +230,7 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
     QPainter painter(&run->image);
     PaintRun(painter, font, QPointF(px - left, py - top), text, QColor::fromRgb(colour), advance);
   }
+  TrimToInk(*run);
   const qsizetype cost = run->image.sizeInBytes() + text.size() * 2 + 128;
   std::shared_ptr<const RunImage> result = run;
   cache.insert(std::move(key), new std::shared_ptr<const RunImage>(result), cost);

@@ -84,7 +84,7 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
 
 // A run rendered into its own small image, drawn with its top-left at floor(pen) + offset.
 struct RunImage {
-  QImage image;  // premultiplied; null when nothing of the run is visible
+  QImage image;  // premultiplied, trimmed to its ink; null when the run has no ink
   QPoint offset;
 };
 

@@ -190,6 +190,7 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
     const auto run =
         gdi::CachedRunImage(font, text, ToQColor(fore_color_).rgb(), phase_x, phase_y, advance);
     if (run) {
+      if (run->image.isNull()) return;  // a run without ink: blanks
       InkPainter().drawImage(QPoint(base_x + run->offset.x(), base_y + run->offset.y()),
                              run->image);
       return;
@@ -274,16 +275,26 @@ const QImage& Surface::Drawing() const {
 
 QImage Surface::Composed() const {
   QImage composed = Drawing().copy();
-  if (border_style_ == 1 && !composed.isNull()) {
+  if (!composed.isNull()) {
     QPainter painter(&composed);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.drawRect(0, 0, composed.width() - 1, composed.height() - 1);
+    PaintBorder(painter);
   }
   return composed;
 }
 
 void Surface::PaintTo(QPainter& painter) const {
-  painter.drawImage(0, 0, Composed());
+  painter.drawImage(0, 0, Drawing());
+  PaintBorder(painter);
+}
+
+void Surface::PaintBorder(QPainter& painter) const {
+  if (border_style_ != 1 || ink_.isNull()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(0, 0, ink_.width() - 1, ink_.height() - 1);
+  painter.restore();
 }
 
 }  // namespace host

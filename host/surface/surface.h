@@ -92,6 +92,7 @@ class Surface {
   QPainter& InkPainter();
   void EndInkPainter();
   void Resize(float width, float height);
+  void PaintBorder(QPainter& painter) const;
   void Changed();
 
   QImage ink_;
