@@ -390,33 +390,54 @@ TEST(RotatedPrint, AQuarterTurnStandsUprightAboveAndRightOfThePen) {
   EXPECT_NEAR(down.height(), advance, 4);
 }
 
-TEST(RotatedPrint, UnderlineFollowsTheRotatedBaseline) {
+// The ink of one run printed with its decorations on a fresh surface.
+QImage PrintDecoratedRun(std::u16string_view text, int escapement, int underline, int strike_out,
+                         QPointF pen_pixels) {
+  UserControl control;
+  RunFont font(control, -20, escapement, 400, 0, underline, strike_out);
+  control.SetCurrentX(float(pen_pixels.x() * 15));
+  control.SetCurrentY(float(pen_pixels.y() * 15));
+  control.Print(text);
+  return control.surface().Drawing().copy();
+}
+
+TEST(RotatedPrint, DecorationsFollowTheRotatedBaseline) {
   const QPoint pen(60, 200);
   const auto resolved =
       gdi::ResolveFont(gdi::FontKey{{-20, 0, 900, 0, 400, 0, -1, 0, 1, 7, 16, 2, 0}, "Arial"});
   const double advance = resolved->metrics.horizontalAdvance("HHHH");
-  const double underline_x = pen.x() + resolved->ascent + resolved->underline_pos;
-
-  const QImage plain = PrintRun(u"HHHH", 900, 0, pen);
-  const QImage underlined = PrintRun(u"HHHH", 900, -1, pen);
-  // Only the underline differs, and it is a vertical stroke below the upright baseline (to its
-  // right), as long as the run, running up from the pen.
-  QRect stroke;
-  for (int y = 0; y < plain.height(); ++y) {
-    for (int x = 0; x < plain.width(); ++x) {
-      if (qGray(underlined.pixel(x, y)) < qGray(plain.pixel(x, y)) - 40) {
-        stroke |= QRect(x, y, 1, 1);
+  struct Case {
+    const char* name;
+    int underline, strike_out;
+    double offset;  // of the stroke from the pen, across the upright run
+  };
+  const Case cases[] = {
+      {"underline", -1, 0, resolved->ascent + resolved->underline_pos},
+      {"strike-out", 0, 1, resolved->ascent - resolved->strike_out_pos},
+  };
+  const QImage plain = PrintDecoratedRun(u"HHHH", 900, 0, 0, pen);
+  for (const Case& c : cases) {
+    const QImage decorated = PrintDecoratedRun(u"HHHH", 900, c.underline, c.strike_out, pen);
+    // Only the decoration differs: a vertical stroke as long as the run, running up from the
+    // pen, at its offset to the right of the pen (below the upright baseline for an underline).
+    QRect stroke;
+    for (int y = 0; y < plain.height(); ++y) {
+      for (int x = 0; x < plain.width(); ++x) {
+        if (qGray(decorated.pixel(x, y)) < qGray(plain.pixel(x, y)) - 40) {
+          stroke |= QRect(x, y, 1, 1);
+        }
       }
     }
+    ASSERT_TRUE(stroke.isValid()) << c.name;
+    const double expected_x = pen.x() + c.offset;
+    if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - expected_x) <= 2)) {
+      SaveForInspection(std::string("decoration-900-") + c.name, decorated, plain);
+    }
+    EXPECT_LE(stroke.width(), 3) << c.name;
+    EXPECT_NEAR(stroke.center().x(), expected_x, 2) << c.name;
+    EXPECT_NEAR(stroke.height(), advance, 3) << c.name;
+    EXPECT_NEAR(stroke.bottom(), pen.y(), 2) << c.name;
   }
-  ASSERT_TRUE(stroke.isValid());
-  if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - underline_x) <= 2)) {
-    SaveForInspection("underline-900", underlined, plain);
-  }
-  EXPECT_LE(stroke.width(), 3);
-  EXPECT_NEAR(stroke.center().x(), underline_x, 2);
-  EXPECT_NEAR(stroke.height(), advance, 3);
-  EXPECT_NEAR(stroke.bottom(), pen.y(), 2);
 }
 
 // The same run drawn another way: the text's outline filled through Qt's path painter, turned
