@@ -8,10 +8,18 @@ PlatformObserver* g_observer = nullptr;
 MessageService* g_message_service = nullptr;
 }  // namespace
 
-void SetPlatformObserver(PlatformObserver* observer) { g_observer = observer; }
-PlatformObserver* CurrentPlatformObserver() { return g_observer; }
+void SetPlatformObserver(PlatformObserver* observer) {
+  g_observer = observer;
+}
+PlatformObserver* CurrentPlatformObserver() {
+  return g_observer;
+}
 
-void SetMessageService(MessageService* service) { g_message_service = service; }
-MessageService* CurrentMessageService() { return g_message_service; }
+void SetMessageService(MessageService* service) {
+  g_message_service = service;
+}
+MessageService* CurrentMessageService() {
+  return g_message_service;
+}
 
 }  // namespace host
