@@ -66,6 +66,15 @@ RegistryEntry EntryOf(const QString& path, const QString& progid, const QJsonVal
   return entry;
 }
 
+// The document with every entry checked, for changing it: a file that cannot be read in full is
+// never rewritten.
+QJsonObject ReadCheckedDocument(const QString& path) {
+  QJsonObject root = ReadDocument(path);
+  const QJsonObject classes = root.value(QLatin1String("classes")).toObject();
+  for (auto it = classes.begin(); it != classes.end(); ++it) EntryOf(path, it.key(), it.value());
+  return root;
+}
+
 void WriteDocument(const QString& path, const QJsonObject& root) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
@@ -117,7 +126,7 @@ namespace component {
 
 void WriteRegistryEntry(const RegistryEntry& entry) {
   const QString path = QString::fromStdString(RegistryPath());
-  QJsonObject root = ReadDocument(path);
+  QJsonObject root = ReadCheckedDocument(path);
   if (root.isEmpty()) root = NewDocument();
   QJsonObject classes = root.value(QLatin1String("classes")).toObject();
   // One entry per identifier, whatever the case it was registered with before.
@@ -137,7 +146,7 @@ void WriteRegistryEntry(const RegistryEntry& entry) {
 
 void RemoveRegistryEntries(const std::string& progid, const std::string& class_id) {
   const QString path = QString::fromStdString(RegistryPath());
-  QJsonObject root = ReadDocument(path);
+  QJsonObject root = ReadCheckedDocument(path);
   if (root.isEmpty()) return;
   QJsonObject classes = root.value(QLatin1String("classes")).toObject();
   bool removed = false;
