@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <vector>
@@ -210,8 +211,22 @@ class FormImpl final : public Form {
 
 }  // namespace
 
+// Without a display to show on, the window runs offscreen rather than not at all.
+bool ChooseOffscreenWithoutDisplay(const char* program) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    return false;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const char* slash = program ? std::strrchr(program, '/') : nullptr;
+  std::fprintf(stderr, "%s: no display is set (DISPLAY is empty): the window runs offscreen\n",
+               slash ? slash + 1 : (program ? program : "form"));
+  return true;
+}
+
 struct FormApplication::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {
+  Impl(int& argc, char** argv)
+      : offscreen(ChooseOffscreenWithoutDisplay(argc > 0 ? argv[0] : nullptr)), app(argc, argv) {
     previous = CurrentMessageService();
     SetMessageService(&boxes);
   }
@@ -223,6 +238,7 @@ struct FormApplication::Impl {
     return form;
   }
 
+  bool offscreen;
   QApplication app;
   GuiMessageService boxes;
   MessageService* previous = nullptr;
