@@ -69,6 +69,21 @@ QByteArray ResourceSection(const std::string& path) {
   Unreadable(path, std::string("it carries no resources (no ") + kResourceSection + " section)");
 }
 
+// Whether the bytes start like a Qt resource bundle whose tables lie inside it. QResource reads
+// the tables without knowing the size, so a bundle that points outside itself is refused here.
+bool LooksLikeBundle(const QByteArray& bundle) {
+  constexpr qsizetype kHeader = 20;  // magic, version, tree, data and names offsets
+  if (bundle.size() < kHeader || !bundle.startsWith("qres")) return false;
+  const auto word = [&](qsizetype at) {
+    const auto* b = reinterpret_cast<const uchar*>(bundle.constData()) + at;
+    return static_cast<quint32>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+  };
+  for (qsizetype at : {8, 12, 16}) {
+    if (word(at) < kHeader || word(at) >= static_cast<quint32>(bundle.size())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> ReadModuleResources(const std::string& path) {
@@ -77,7 +92,7 @@ std::map<std::string, std::string> ReadModuleResources(const std::string& path) 
   static std::atomic<int> next_root{0};
   const QString root = QStringLiteral("/scrivet-module-%1").arg(next_root++);
   const auto* data = reinterpret_cast<const uchar*>(bundle.constData());
-  if (bundle.size() < 20 || !QResource::registerResource(data, root)) {
+  if (!LooksLikeBundle(bundle) || !QResource::registerResource(data, root)) {
     Unreadable(path, "its resource section is damaged");
   }
   std::map<std::string, std::string> resources;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QUuid>
 
@@ -222,6 +223,24 @@ TEST(ResourcesOfOtherFiles, GiveClearErrors) {
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorOf([&] { host::ReadModuleResources(c.path); }), c.error);
   }
+}
+
+// A resource section whose bundle points outside itself is refused, not followed.
+TEST(ResourcesOfOtherFiles, RefuseADamagedSection) {
+  component_test::TempRegistry scratch;
+  const QString garbage = scratch.folder() + "/garbage.rcc";
+  QFile file(garbage);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("qres\0\0\0\3\x7f\xff\xff\xff", 12) + QByteArray(20, '\x01'));
+  file.close();
+  const QString damaged = scratch.folder() + "/libdamaged.so";
+  const int status =
+      QProcess::execute("objcopy", {"--add-section", ".scrivet.resources=" + garbage,
+                                    QString::fromStdString(component_test::kNoExports), damaged});
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ErrorOf([&] { host::ReadModuleResources(damaged.toStdString()); }),
+            "Cannot read the resources of " + damaged.toStdString() +
+                ": its resource section is damaged");
 }
 
 }  // namespace
