@@ -160,11 +160,21 @@ class FormImpl final : public Form {
     }
     PlacedControl& placed = container_.Place(CreateControl(design.progid), design.name);
     placed.Move(design.left, design.top);
-    // The control may answer a size of its own; it reads back as the control holds it.
-    if (design.width > 0) placed.SetWidth(design.width);
-    if (design.height > 0) placed.SetHeight(design.height);
+    // The control may answer a size of its own; it reads back as the control holds it. A
+    // design without a size in twips takes it from the platform's extents.
+    const float width = design.width > 0 ? design.width : FromExtent(design, u"_extentx");
+    const float height = design.height > 0 ? design.height : FromExtent(design, u"_extenty");
+    if (width > 0) placed.SetWidth(width);
+    if (height > 0) placed.SetHeight(height);
     RestoreControl(placed, design);
     views_.push_back(new ControlView(placed, window_.get()));
+  }
+
+  // An extent in HIMETRIC as twips, or 0 when the design has none that is a number.
+  static float FromExtent(const ControlDesign& design, std::u16string_view key) {
+    const Variant* extent = design.properties.Find(key);
+    const auto* himetric = extent ? std::get_if<std::int32_t>(extent) : nullptr;
+    return himetric && *himetric > 0 ? static_cast<float>(*himetric * 1440.0 / 2540.0) : 0.0f;
   }
 
   void AddTimer(const TimerDesign& design) {
