@@ -71,7 +71,7 @@ struct ControlDesign {
   std::u16string progid;
   float left = 0;  // twips
   float top = 0;
-  float width = 0;  // 0: the control's own size
+  float width = 0;  // 0: from the "_extentx" entry, else the control's own size
   float height = 0;
   StoredPropertyBag properties;
 };
