@@ -39,9 +39,10 @@ struct Mask {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> coverage;
+  QImage tinted;  // the same coverage in the run's colour, premultiplied, for Qt's own blending
 };
 
-Mask Rasterise(const QPainterPath& path, double angle_degrees) {
+Mask Rasterise(const QPainterPath& path, double angle_degrees, QRgb colour) {
   const QTransform turn = QTransform().rotate(-angle_degrees);
   const QPainterPath turned = turn.map(path);
   const QRectF bounds = turned.boundingRect();
@@ -57,8 +58,9 @@ Mask Rasterise(const QPainterPath& path, double angle_degrees) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-mask.left, -mask.top);
-    painter.fillPath(turned, Qt::black);
+    painter.fillPath(turned, QColor::fromRgb(colour));
   }
+  mask.tinted = image;
   mask.coverage.resize(std::size_t(mask.width) * mask.height);
   for (int y = 0; y < mask.height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -88,7 +90,7 @@ QFont RunFont(int weight, bool italic) {
   return font;
 }
 
-ShapedRun Shape(std::u16string_view text, int weight, bool italic, bool underline,
+ShapedRun Shape(std::u16string_view text, int weight, bool italic, bool underline, QRgb colour,
                 const std::vector<double>& angles) {
   const QRawFont raw = QRawFont::fromFont(RunFont(weight, italic));
   const QString string(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
@@ -111,7 +113,7 @@ ShapedRun Shape(std::u16string_view text, int weight, bool italic, bool underlin
   }
   for (std::size_t a = 0; a < angles.size(); ++a) {
     for (std::size_t g = 0; g < paths.size(); ++g) {
-      run.masks[a].push_back(Rasterise(paths[g], angles[a]));
+      run.masks[a].push_back(Rasterise(paths[g], angles[a], colour));
     }
   }
   return run;
@@ -127,13 +129,13 @@ inline std::uint32_t Blend(std::uint32_t colour, std::uint32_t pixel, std::uint3
   return rb | ag;
 }
 
-void BlendMask(QImage& image, const Mask& mask, int x0, int y0, std::uint32_t colour) {
+void BlendMask(std::uint32_t* pixels, const Mask& mask, int x0, int y0, std::uint32_t colour) {
   const int left = std::max(0, x0 + mask.left);
   const int top = std::max(0, y0 + mask.top);
   const int right = std::min(kWidth, x0 + mask.left + mask.width);
   const int bottom = std::min(kHeight, y0 + mask.top + mask.height);
   for (int y = top; y < bottom; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    std::uint32_t* line = pixels + std::size_t(y) * kWidth;
     const std::uint8_t* coverage =
         mask.coverage.data() + std::size_t(y - y0 - mask.top) * mask.width - (x0 + mask.left);
     for (int x = left; x < right; ++x) {
@@ -144,20 +146,29 @@ void BlendMask(QImage& image, const Mask& mask, int x0, int y0, std::uint32_t co
   }
 }
 
+// How the masks reach the image: a plain loop over their coverage, or Qt's (vectorised)
+// source-over blending of the tinted images through a painter.
+enum class Blending { kLoop, kPainter };
+
 class ReferenceRenderer {
  public:
   ReferenceRenderer() : image_(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied) {
     std::vector<double> angles{90.0};
     for (int i = 1; i <= kAngles; ++i) angles.push_back(std::fmod(20.0 * i, 360.0));
-    credit_ = Shape(u"CREDIT TEXT", 400, false, false, angles);
+    credit_ = Shape(u"CREDIT TEXT", 400, false, false, kRed, angles);
     for (const scrivet_bench::DemoRun& run : scrivet_bench::kSampleRuns) {
-      sample_.push_back(Shape(run.text, run.weight, run.italic != 0, run.underline != 0, angles));
+      const QRgb colour = run.text == u"demo!" ? kMagenta : kRed;
+      sample_.push_back(
+          Shape(run.text, run.weight, run.italic != 0, run.underline != 0, colour, angles));
     }
+    pixels_ = reinterpret_cast<std::uint32_t*>(image_.bits());
+    painter_.begin(&image_);
   }
 
   // One pass at the angle of the tick (1 ... 18), the sample line painted `repeats` times.
-  void Pass(int tick, int repeats) {
-    std::memset(image_.bits(), 0, std::size_t(image_.sizeInBytes()));
+  void Pass(int tick, int repeats, Blending blending) {
+    blending_ = blending;
+    std::memset(pixels_, 0, std::size_t(kWidth) * kHeight * 4);
     float x = 0;
     float y = 3000;
     PaintRun(credit_, 0, 90.0, x, y, kRed);
@@ -198,11 +209,18 @@ class ReferenceRenderer {
       const double along = run.origins[g];
       const int gx = static_cast<int>(std::lround(base_x + along * dx));
       const int gy = static_cast<int>(std::lround(base_y + along * dy));
-      BlendMask(image_, masks[g], gx, gy, colour);
+      if (blending_ == Blending::kLoop) {
+        BlendMask(pixels_, masks[g], gx, gy, colour);
+      } else if (!masks[g].tinted.isNull()) {
+        painter_.drawImage(QPoint(gx + masks[g].left, gy + masks[g].top), masks[g].tinted);
+      }
     }
   }
 
   QImage image_;
+  std::uint32_t* pixels_ = nullptr;
+  QPainter painter_;
+  Blending blending_ = Blending::kLoop;
   ShapedRun credit_;
   std::vector<ShapedRun> sample_;
 };
@@ -217,12 +235,13 @@ void BM_ReferenceClear(benchmark::State& state) {
 BENCHMARK(BM_ReferenceClear);
 
 // Argument: repeats of the sample line, as for the real pass.
-void BM_ReferencePass(benchmark::State& state) {
-  ReferenceRenderer renderer;
+void ReferencePass(benchmark::State& state, Blending blending) {
+  // Made once: the library calls a benchmark again for every trial count.
+  static ReferenceRenderer renderer;
   const int repeats = static_cast<int>(state.range(0));
   int tick = 0;
   for (auto _ : state) {
-    renderer.Pass(tick % kAngles + 1, repeats);
+    renderer.Pass(tick % kAngles + 1, repeats, blending);
     ++tick;
     benchmark::ClobberMemory();
   }
@@ -231,6 +250,14 @@ void BM_ReferencePass(benchmark::State& state) {
     renderer.image().save(QString::fromLocal8Bit(file));
   }
 }
+void BM_ReferencePass(benchmark::State& state) {
+  ReferencePass(state, Blending::kLoop);
+}
 BENCHMARK(BM_ReferencePass)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_ReferencePassQtBlend(benchmark::State& state) {
+  ReferencePass(state, Blending::kPainter);
+}
+BENCHMARK(BM_ReferencePassQtBlend)->Arg(1)->Arg(10)->Arg(100);
 
 }  // namespace
