@@ -1,22 +1,18 @@
 // scrivet-render: the headless host. Creates the control through the registry by its
 // programmatic identifier, places it, writes properties by late binding in the order given,
 // and prints, traces or saves what the control did.
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
-
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "host/application.h"
 #include "host/component.h"
 #include "host/container.h"
 #include "host/errors.h"
@@ -24,7 +20,9 @@
 #include "host/message_service.h"
 #include "host/observer.h"
 #include "host/runtime.h"
-#include "surface/surface.h"
+#include "host/snapshot.h"
+#include "host/text.h"
+#include "host/trace.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ struct Options {
   std::u16string name = u"Scrivet1";
   std::vector<std::pair<std::u16string, std::u16string>> sets;
   std::vector<std::u16string> gets;
-  std::optional<QString> load, save, out, trace_file;
+  std::optional<std::string> load, save, out, trace_file;
   bool trace = false;
   int repeat = 0;
 };
@@ -55,56 +53,63 @@ struct Stop {
   std::string message;
 };
 
-QString ToQ(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
+// A whole number as the command line writes it: blanks around it and a sign allowed.
+std::optional<int> WholeNumber(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  // from_chars takes a minus but no plus, and must not see a second sign.
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
-Options Parse(const QStringList& args) {
+Options Parse(const std::vector<std::string>& args) {
   Options options;
-  const auto value_of = [&](qsizetype& i) {
-    if (i + 1 >= args.size()) throw Stop{kBadCommandLine, args[i].toStdString() + " needs a value"};
+  const auto value_of = [&](std::size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw Stop{kBadCommandLine, args[i] + " needs a value"};
     return args[++i];
   };
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (arg == QLatin1String("--name")) {
-      options.name = ToU16(value_of(i));
-    } else if (arg == QLatin1String("--set")) {
-      const QString assignment = value_of(i);
-      const qsizetype equals = assignment.indexOf(QLatin1Char('='));
-      if (equals <= 0) {
-        throw Stop{kBadCommandLine,
-                   "--set takes PROPERTY=VALUE, not \"" + assignment.toStdString() + "\""};
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--name") {
+      options.name = host::FromUtf8(value_of(i));
+    } else if (arg == "--set") {
+      const std::string& assignment = value_of(i);
+      const std::size_t equals = assignment.find('=');
+      if (equals == 0 || equals == std::string::npos) {
+        throw Stop{kBadCommandLine, "--set takes PROPERTY=VALUE, not \"" + assignment + "\""};
       }
-      options.sets.emplace_back(ToU16(assignment.left(equals)), ToU16(assignment.mid(equals + 1)));
-    } else if (arg == QLatin1String("--get")) {
-      options.gets.push_back(ToU16(value_of(i)));
-    } else if (arg == QLatin1String("--load")) {
+      options.sets.emplace_back(host::FromUtf8(std::string_view(assignment).substr(0, equals)),
+                                host::FromUtf8(std::string_view(assignment).substr(equals + 1)));
+    } else if (arg == "--get") {
+      options.gets.push_back(host::FromUtf8(value_of(i)));
+    } else if (arg == "--load") {
       options.load = value_of(i);
-    } else if (arg == QLatin1String("--save")) {
+    } else if (arg == "--save") {
       options.save = value_of(i);
-    } else if (arg == QLatin1String("--out")) {
+    } else if (arg == "--out") {
       options.out = value_of(i);
-    } else if (arg == QLatin1String("--trace")) {
+    } else if (arg == "--trace") {
       // The file is optional: a following word that is no option names it.
       options.trace = true;
-      if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
-        options.trace_file = args[++i];
+      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) options.trace_file = args[++i];
+    } else if (arg == "--repeat") {
+      const std::string& count = value_of(i);
+      const std::optional<int> repeat = WholeNumber(count);
+      if (!repeat || *repeat < 0) {
+        throw Stop{kBadCommandLine,
+                   "--repeat takes a whole number of at least 0, not \"" + count + "\""};
       }
-    } else if (arg == QLatin1String("--repeat")) {
-      const QString count = value_of(i);
-      bool ok = false;
-      options.repeat = count.toInt(&ok);
-      if (!ok || options.repeat < 0) {
-        throw Stop{kBadCommandLine, "--repeat takes a whole number of at least 0, not \"" +
-                                        count.toStdString() + "\""};
-      }
+      options.repeat = *repeat;
     } else {
-      throw Stop{kBadCommandLine, "unknown argument " + arg.toStdString()};
+      throw Stop{kBadCommandLine, "unknown argument " + arg};
     }
   }
   return options;
@@ -116,9 +121,9 @@ class HeadlessMessages final : public host::MessageService {
  public:
   int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
     if (!quiet) {
-      const QByteArray line =
-          QStringLiteral("MsgBox[%1] %2: %3\n").arg(buttons).arg(ToQ(title), ToQ(prompt)).toUtf8();
-      std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+      const std::string line = "MsgBox[" + std::to_string(buttons) + "] " + host::ToUtf8(title) +
+                               ": " + host::ToUtf8(prompt) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
     }
     return host::kMsgBoxResultOk;
@@ -126,77 +131,12 @@ class HeadlessMessages final : public host::MessageService {
   bool quiet = false;
 };
 
-// One JSON object a line for every call the control makes on the platform, "op" first.
-class Trace final : public host::PlatformObserver {
- public:
-  explicit Trace(std::FILE* out) : out_(out) {}
-
-  void OnPropertyChanged(std::u16string_view key) override {
-    Write("PropertyChanged", {{"key", ToQ(key)}});
-  }
-  void OnCls() override { Write("Cls", {}); }
-  void OnCreateFont(const host::CreateFontArgs& args, host::Hfont font) override {
-    QJsonArray values;
-    for (std::int32_t number : args.numbers) values.append(number);
-    values.append(QString::fromStdString(args.face_name));
-    Write("CreateFontA", {{"args", values}, {"font", Handle(font)}});
-  }
-  void OnSelectObject(host::Hdc, host::Hgdiobj object) override {
-    Write("SelectObject", {{"font", Handle(object)}});
-  }
-  void OnDeleteObject(host::Hgdiobj object) override {
-    Write("DeleteObject", {{"font", Handle(object)}});
-  }
-  void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override {
-    Write("Print",
-          {{"text", ToQ(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
-  }
-  void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override {
-    Write("MsgBox", {{"text", ToQ(text)}, {"buttons", buttons}, {"title", ToQ(title)}});
-  }
-  void OnRaiseEvent(std::u16string_view event) override {
-    Write("RaiseEvent", {{"event", ToQ(event)}});
-  }
-
- private:
-  static QJsonValue Handle(std::uintptr_t handle) { return static_cast<qint64>(handle); }
-
-  void Write(const char* op, const QJsonObject& fields) {
-    // QJsonObject orders its keys; the operation is put in front so that a line reads as a call.
-    QByteArray line = "{\"op\":" + QJsonDocument(QJsonArray{QString::fromLatin1(op)})
-                                       .toJson(QJsonDocument::Compact)
-                                       .mid(1)
-                                       .chopped(1);
-    const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    line += rest.size() > 2 ? "," + rest.mid(1) : QByteArray("}");
-    line += '\n';
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
-  }
-
-  std::FILE* out_;
-};
-
-QString ValueText(const host::Variant& value) {
-  struct {
-    QString operator()(std::monostate) const { return {}; }
-    QString operator()(bool b) const {
-      return b ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    QString operator()(std::int16_t v) const { return QString::number(v); }
-    QString operator()(std::int32_t v) const { return QString::number(v); }
-    QString operator()(float v) const { return QString::number(v, 'g', 9); }
-    QString operator()(double v) const { return QString::number(v, 'g', 17); }
-    QString operator()(const std::u16string& s) const { return ToQ(s); }
-  } text;
-  return std::visit(text, value);
-}
-
 std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
   try {
     return late.GetIDOfName(name);
   } catch (const host::PlatformError& error) {
     throw Stop{kBadCommandLine,
-               "unknown property " + ToQ(name).toStdString() + " (" + error.what() + ")"};
+               "unknown property " + host::ToUtf8(name) + " (" + error.what() + ")"};
   }
 }
 
@@ -232,14 +172,12 @@ Status Run(const Options& options) {
   HeadlessMessages messages;
   host::SetMessageService(&messages);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, &std::fclose);
-  std::optional<Trace> trace;
+  std::optional<host::TraceWriter> trace;
   if (options.trace) {
     std::FILE* out = stdout;
     if (options.trace_file) {
-      trace_file.reset(std::fopen(QFile::encodeName(*options.trace_file).constData(), "w"));
-      if (!trace_file) {
-        throw Stop{kFailed, "cannot write the trace file " + options.trace_file->toStdString()};
-      }
+      trace_file.reset(std::fopen(options.trace_file->c_str(), "w"));
+      if (!trace_file) throw Stop{kFailed, "cannot write the trace file " + *options.trace_file};
       out = trace_file.get();
     }
     trace.emplace(out);
@@ -270,7 +208,7 @@ Status Run(const Options& options) {
 
   if (options.load) {
     try {
-      host::LoadControls(container, options.load->toStdString());
+      host::LoadControls(container, *options.load);
     } catch (const host::PlatformError& error) {
       throw Stop{kFailed, error.what()};
     }
@@ -279,28 +217,26 @@ Status Run(const Options& options) {
     try {
       late->Let(writes[i].first, writes[i].second);
     } catch (const host::PlatformError& error) {
-      throw Stop{kBadCommandLine, "--set " + ToQ(options.sets[i].first).toStdString() + "=" +
-                                      ToQ(options.sets[i].second).toStdString() + ": " +
-                                      error.what()};
+      throw Stop{kBadCommandLine, "--set " + host::ToUtf8(options.sets[i].first) + "=" +
+                                      host::ToUtf8(options.sets[i].second) + ": " + error.what()};
     }
   }
   if (options.repeat > 0) Repeat(*late, writes, options.repeat, messages);
   if (options.save) {
     try {
-      host::SaveControls(container, options.save->toStdString());
+      host::SaveControls(container, *options.save);
     } catch (const host::PlatformError& error) {
       throw Stop{kFailed, error.what()};
     }
   }
   for (std::size_t i = 0; i < reads.size(); ++i) {
-    const QString line = ToQ(options.gets[i]) + QLatin1Char('=') + ValueText(late->Get(reads[i])) +
-                         QLatin1Char('\n');
-    std::fputs(line.toUtf8().constData(), stdout);
+    const std::string line = host::ToUtf8(options.gets[i]) + "=" +
+                             host::ToUtf8(host::ValueText(late->Get(reads[i]))) + "\n";
+    std::fputs(line.c_str(), stdout);
   }
   if (options.out) {
-    const QImage image = placed.control().surface().Composed();
-    if (!image.save(*options.out, "PNG")) {
-      throw Stop{kFailed, "cannot write the image " + options.out->toStdString()};
+    if (!host::SaveSurfacePng(placed.control(), *options.out)) {
+      throw Stop{kFailed, "cannot write the image " + *options.out};
     }
   }
   std::fflush(stdout);
@@ -310,17 +246,15 @@ Status Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
       std::fputs(kUsage, stdout);
       return kRan;
     }
   }
-  // The command line is read before Qt takes the options it knows out of argv.
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
-  QGuiApplication app(argc, argv);
+  // The command line is read before the platform takes the options it knows out of argv.
+  const std::vector<std::string> args(argv, argv + argc);
+  const host::HeadlessApplication app(argc, argv, host::ApplicationKind::kWithGraphics);
   try {
     return Run(Parse(args));
   } catch (const Stop& stop) {

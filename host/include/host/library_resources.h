@@ -1,0 +1,39 @@
+// The resources a control library carries, made from its class description when the library
+// is built, and their description as `scrivet-register --describe` prints it:
+//   TYPELIB/1          the type library, as JSON
+//   _IID_SCRIVET/1     the default interface's record (20 bytes)
+//   _SRCIID_SCRIVET/1  the event interface's record
+//   BITMAP/30000       the 16 x 15 toolbox image, a BMP
+//   VERSION/1          the version entry, marking the library as self-registering
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/module.h"
+#include "host/types.h"
+
+namespace host {
+
+// The type library: the library's attributes, then the default interface with its properties,
+// the event interface, the enumerations and the class.
+std::string MakeTypeLibrary(const ClassDescription& description);
+
+// 32-bit little-endian 16, then the identifier's 16 bytes.
+std::string MakeInterfaceRecord(const Guid& id);
+
+// The version entry of the library file named file_name, with OLESelfRegister.
+std::string MakeVersionEntry(const ClassDescription& description, std::string_view file_name);
+
+// The toolbox image as a BMP: on light grey, `upright` from the top-left corner and `turned` a
+// quarter turn anticlockwise along the bottom-right edge, reading upwards, both in bold 12-pixel
+// Liberation Sans. Quarter turns and no smoothing keep letters this small crisp.
+std::string MakeToolboxBitmap(std::u16string_view upright, OleColor upright_color,
+                              std::u16string_view turned, OleColor turned_color);
+
+// Every resource of the library file with its size and what it holds, then its type library
+// member by member; read from the file without running any of its code. Raises PlatformError
+// when the file is missing, not a library or carries no resources.
+std::string DescribeLibrary(const std::string& path);
+
+}  // namespace host

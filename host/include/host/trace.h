@@ -1,0 +1,36 @@
+// A record of every call a control makes on the platform, one JSON object a line:
+//   {"op":"PropertyChanged","key":K}   {"op":"Cls"}
+//   {"op":"CreateFontA","args":[the 14 arguments in order],"font":H}
+//   {"op":"SelectObject","font":H}     {"op":"DeleteObject","font":H}
+//   {"op":"Print","text":T,"x":X,"x_after":X2,"y":Y,"y_after":Y2}  (the pen in twips)
+//   {"op":"MsgBox","buttons":16,"text":T,"title":"Error"}
+//   {"op":"RaiseEvent","event":E}
+// "op" comes first so that a line reads as a call; the other keys follow in sorted order.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "host/observer.h"
+
+namespace host {
+
+class TraceWriter final : public PlatformObserver {
+ public:
+  // Writes to out, which stays the caller's to close.
+  explicit TraceWriter(std::FILE* out) : out_(out) {}
+
+  void OnPropertyChanged(std::u16string_view key) override;
+  void OnCls() override;
+  void OnCreateFont(const CreateFontArgs& args, Hfont font) override;
+  void OnSelectObject(Hdc dc, Hgdiobj object) override;
+  void OnDeleteObject(Hgdiobj object) override;
+  void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override;
+  void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override;
+  void OnRaiseEvent(std::u16string_view event) override;
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace host

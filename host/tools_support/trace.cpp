@@ -1,0 +1,72 @@
+#include "host/trace.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace host {
+
+namespace {
+
+QString ToQ(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+QJsonValue Handle(std::uintptr_t handle) {
+  return static_cast<qint64>(handle);
+}
+
+void Write(std::FILE* out, const char* op, const QJsonObject& fields) {
+  // QJsonObject sorts its keys; the operation is put in front by hand.
+  QByteArray line = "{\"op\":" + QJsonDocument(QJsonArray{QString::fromLatin1(op)})
+                                     .toJson(QJsonDocument::Compact)
+                                     .mid(1)
+                                     .chopped(1);
+  const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+  line += rest.size() > 2 ? "," + rest.mid(1) : QByteArray("}");
+  line += '\n';
+  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out);
+}
+
+}  // namespace
+
+void TraceWriter::OnPropertyChanged(std::u16string_view key) {
+  Write(out_, "PropertyChanged", {{"key", ToQ(key)}});
+}
+
+void TraceWriter::OnCls() {
+  Write(out_, "Cls", {});
+}
+
+void TraceWriter::OnCreateFont(const CreateFontArgs& args, Hfont font) {
+  QJsonArray values;
+  for (std::int32_t number : args.numbers) values.append(number);
+  values.append(QString::fromStdString(args.face_name));
+  Write(out_, "CreateFontA", {{"args", values}, {"font", Handle(font)}});
+}
+
+void TraceWriter::OnSelectObject(Hdc, Hgdiobj object) {
+  Write(out_, "SelectObject", {{"font", Handle(object)}});
+}
+
+void TraceWriter::OnDeleteObject(Hgdiobj object) {
+  Write(out_, "DeleteObject", {{"font", Handle(object)}});
+}
+
+void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_after,
+                          float y_after) {
+  Write(out_, "Print",
+        {{"text", ToQ(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
+}
+
+void TraceWriter::OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) {
+  Write(out_, "MsgBox", {{"text", ToQ(text)}, {"buttons", buttons}, {"title", ToQ(title)}});
+}
+
+void TraceWriter::OnRaiseEvent(std::u16string_view event) {
+  Write(out_, "RaiseEvent", {{"event", ToQ(event)}});
+}
+
+}  // namespace host
