@@ -10,7 +10,7 @@ namespace host {
 
 // A byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view text);
-// An unpaired surrogate becomes U+FFFD.
+// An unpaired surrogate becomes "?".
 std::string ToUtf8(std::u16string_view text);
 
 // A value as a host prints it: integers and colours in decimal, booleans as "true" or "false",
