@@ -8,14 +8,22 @@ namespace {
 
 using scrivet_bench::PaintDemoPass;
 
-void BM_Cls(benchmark::State& state) {
+// Clearing the whole surface: before each Cls a run is painted directly (caches off), which
+// leaves the whole surface to clear; only the Cls is timed.
+void BM_ClsWholeSurface(benchmark::State& state) {
+  host::gdi::SetCachesEnabled(false);
   host::UserControl control;
   for (auto _ : state) {
+    state.PauseTiming();
+    control.SetCurrentX(0);
+    control.Print(u"i");
+    state.ResumeTiming();
     control.Cls();
     benchmark::ClobberMemory();
   }
+  host::gdi::SetCachesEnabled(true);
 }
-BENCHMARK(BM_Cls);
+BENCHMARK(BM_ClsWholeSurface);
 
 // One pass per iteration, the angle cycling through the demonstration's eighteen (200 ... 3600)
 // as the timer turns it; the reported time is per pass. Argument: repeats of the sample line.

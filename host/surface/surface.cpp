@@ -81,11 +81,12 @@ void Surface::Changed() {
 }
 
 void Surface::Cls() {
-  if (!ink_.isNull()) {
+  if (!inked_.isEmpty()) {
     QPainter& painter = InkPainter();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(ink_.rect(), Qt::transparent);
+    painter.fillRect(inked_, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    inked_ = QRect();
   }
   Changed();
 }
@@ -191,12 +192,16 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
         gdi::CachedRunImage(font, text, ToQColor(fore_color_).rgb(), phase_x, phase_y, advance);
     if (run) {
       if (run->image.isNull()) return;  // a run without ink: blanks
-      InkPainter().drawImage(QPoint(base_x + run->offset.x(), base_y + run->offset.y()),
-                             run->image);
+      const QPoint at(base_x + run->offset.x(), base_y + run->offset.y());
+      InkPainter().drawImage(at, run->image);
+      MarkInked(QRect(at, run->image.size()));
       return;
     }
   }
   gdi::PaintRun(InkPainter(), font, QPointF(pen_x, pen_y), text, ToQColor(fore_color_), advance);
+  // A run painted directly is rare (caches off, very long or very large runs), and its ink may
+  // reach past any extent worked out here: the next Cls clears everything.
+  MarkInked(ink_.rect());
 }
 
 bool Surface::SetWidth(float twips) {
@@ -229,6 +234,7 @@ void Surface::Resize(float width, float height) {
       }
     }
     ink_ = std::move(resized);
+    inked_ &= ink_.rect();
   }
   Changed();
 }

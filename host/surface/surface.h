@@ -89,6 +89,7 @@ class Surface {
   void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
   void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
                   double advance);
+  void MarkInked(const QRect& area) { inked_ |= area & ink_.rect(); }
   QPainter& InkPainter();
   void EndInkPainter();
   void Resize(float width, float height);
@@ -96,6 +97,9 @@ class Surface {
   void Changed();
 
   QImage ink_;
+  // The part of the ink layer that may hold ink: everything outside it is transparent, so Cls
+  // need only clear this (a pass inks a small part of the surface).
+  QRect inked_;
   mutable QImage drawing_;
   mutable bool drawing_stale_ = true;
   std::optional<QPainter> ink_painter_;

@@ -535,6 +535,39 @@ TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
   }
 }
 
+// Cls clears only what passes inked since the last Cls: a pass after it must look exactly like
+// the same pass on a new surface, whatever the passes before it painted and however the surface
+// was resized between them.
+TEST(RunCache, ClsClearsEverythingEarlierPassesInked) {
+  UserControl reused;
+  for (int tick = 1; tick <= 18; ++tick) {
+    PaintDemoRuns(reused, 200 * tick);
+    UserControl fresh;
+    PaintDemoRuns(fresh, 200 * tick);
+    EXPECT_TRUE(reused.surface().Drawing() == fresh.surface().Drawing()) << tick;
+  }
+  {
+    // Painted directly, not from a cached image.
+    RunFont font(reused, -13, 450);
+    reused.SetCurrentX(200);
+    reused.SetCurrentY(3000);
+    reused.Print(std::u16string(600, u'W'));
+  }
+  gdi::SetCachesEnabled(false);
+  {
+    RunFont font(reused, -40, 0);
+    reused.SetCurrentX(3500);
+    reused.SetCurrentY(100);
+    reused.Print(u"edge");
+  }
+  gdi::SetCachesEnabled(true);
+  reused.SetWidth(3000);
+  reused.SetWidth(4800);
+  ASSERT_TRUE(InkBounds(reused.surface().Drawing()).isValid());
+  reused.Cls();
+  EXPECT_FALSE(InkBounds(reused.surface().Drawing()).isValid());
+}
+
 TEST(HostileText, AnyUtf16PrintsWithoutHarm) {
   std::u16string megabyte(1 << 20, u'W');
   std::u16string astral;
