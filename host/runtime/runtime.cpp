@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
@@ -46,6 +47,31 @@ std::optional<double> PlainInteger(QStringView text) {
   return double(negative ? -value : value);
 }
 
+// A sign, ASCII digits, "." and ASCII digits, in a locale that writes numbers so: the value the
+// locale's parser gives, read without it. Both are correctly rounded: at most 15 digits make an
+// exact mantissa, and one division by an exact power of ten rounds once. A leading zero, a
+// missing digit on either side or any other form goes to the locale's parser.
+std::optional<double> PlainDecimal(QStringView text, const QLocale& locale) {
+  qsizetype i = 0;
+  const bool negative = !text.isEmpty() && text.front() == u'-';
+  if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) ++i;
+  const qsizetype point = text.indexOf(u'.', i);
+  if (point <= i || point + 1 == text.size() || text.size() - i - 1 > 15) return std::nullopt;
+  if (text.at(i) == u'0' && point > i + 1) return std::nullopt;
+  std::int64_t mantissa = 0;
+  double scale = 1;
+  for (; i < text.size(); ++i) {
+    if (i == point) continue;
+    const char16_t c = text.at(i).unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    mantissa = mantissa * 10 + (c - u'0');
+    if (i > point) scale *= 10;
+  }
+  if (locale.decimalPoint() != u"." || locale.zeroDigit() != u"0") return std::nullopt;
+  const double value = double(mantissa) / scale;
+  return negative ? -value : value;
+}
+
 // Conversions read the default locale, which is the user's (system) locale unless the
 // application chose another one with QLocale::setDefault.
 double ReadNumber(std::u16string_view text) {
@@ -53,8 +79,10 @@ double ReadNumber(std::u16string_view text) {
       QStringView(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).trimmed();
   if (trimmed.isEmpty()) TypeMismatch();
   if (const auto plain = PlainInteger(trimmed)) return *plain;
+  const QLocale locale;
+  if (const auto plain = PlainDecimal(trimmed, locale)) return *plain;
   bool ok = false;
-  const double value = QLocale().toDouble(trimmed, &ok);
+  const double value = locale.toDouble(trimmed, &ok);
   if (!ok) {
     // A number too large for a double is still a number: it overflows every target.
     if (std::isinf(value)) Overflow();
@@ -112,7 +140,18 @@ OleColor QBColor(int index) {
 }
 
 std::u16string UCase(std::u16string_view text) {
-  return QLocale().toUpper(ToQString(text)).toStdU16String();
+  // Tags are ASCII, and ASCII upper-cases alike in every locale but the Turkic ones, whose
+  // capital of "i" is a dotted I: those, and all other text, go to the locale.
+  const QLocale locale;
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+  if (ascii && locale.language() != QLocale::Turkish && locale.language() != QLocale::Azerbaijani) {
+    std::u16string upper(text);
+    for (char16_t& c : upper) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    }
+    return upper;
+  }
+  return locale.toUpper(ToQString(text)).toStdU16String();
 }
 
 std::int16_t CInt(std::u16string_view text) {

@@ -104,6 +104,43 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"de_DE", u"1537.5", E(kMismatch), E(kMismatch), E(kMismatch)},
         ConversionCase{"de_DE", u"-7", V(-7), V(-7), E(kOverflow)}));
 
+// Decimals like "1537.5" are read without the locale's parser where the locale writes them so:
+// every such text must convert exactly as the parser reads it, and the same texts in locales
+// that write numbers otherwise must still go to the parser.
+TEST(Conversion, PlainDecimalsReadAsTheLocaleReadsThem) {
+  const std::u16string texts[] = {u"1537.5",
+                                  u"0.5",
+                                  u"-0.5",
+                                  u"+2.5",
+                                  u"007.5",
+                                  u".5",
+                                  u"5.",
+                                  u"1.2.3",
+                                  u"-.5",
+                                  u"0.049",
+                                  u"1234567.89012345",
+                                  u"12345678.9012345",
+                                  u"32767.5",
+                                  u"1e3.5",
+                                  u"1,5.5",
+                                  u"3.5 ",
+                                  u"2147483646.5",
+                                  u"0.0000000000001"};
+  for (const char* name : {"C", "en_US", "de_CH", "de_DE", "ar_EG", "mr_IN"}) {
+    LocaleScope locale(name);
+    for (const std::u16string& text : texts) {
+      bool ok = false;
+      const double value = QLocale().toDouble(QString::fromStdU16String(text).trimmed(), &ok);
+      const auto expected = !ok ? E(kMismatch)
+                            : std::fabs(std::nearbyint(value)) > 2147483647.0
+                                ? E(kOverflow)
+                                : V(long(std::nearbyint(value)));
+      EXPECT_EQ(Outcome([&] { return CLng(text); }), expected)
+          << name << " " << QString::fromStdU16String(text).toStdString();
+    }
+  }
+}
+
 TEST(Conversion, DoublesRoundHalfToEvenAndOverflow) {
   EXPECT_EQ(CInt(2.5), 2);
   EXPECT_EQ(CInt(3.5), 4);
@@ -173,6 +210,20 @@ TEST(UCase, UsesTheLocaleUpperCasing) {
   EXPECT_EQ(UCase(u"f=liberation sans"), u"F=LIBERATION SANS");
   EXPECT_EQ(UCase(u"\u00e9t\u00e9"), u"\u00c9T\u00c9");
   EXPECT_EQ(UCase(u""), u"");
+}
+
+// ASCII text is upper-cased without the locale's machinery: it must come out as the locale
+// would have it, Turkic dotted capitals included.
+TEST(UCase, AsciiAsEveryLocaleUpperCasesIt) {
+  std::u16string ascii;
+  for (char16_t c = 1; c < 0x80; ++c) ascii += c;
+  for (const char* name : {"C", "en_US", "de_DE", "tr_TR", "az_AZ", "lt_LT", "el_GR", "nl_NL"}) {
+    LocaleScope locale(name);
+    const QString expected = QLocale(name).toUpper(QString::fromStdU16String(ascii));
+    EXPECT_EQ(QString::fromStdU16String(UCase(ascii)), expected) << name;
+  }
+  LocaleScope turkish("tr_TR");
+  EXPECT_EQ(UCase(u"<i>"), u"<\u0130>");
 }
 
 class RecordingObserver : public PlatformObserver {
