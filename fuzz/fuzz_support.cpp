@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 namespace scrivet::fuzz {
 namespace {
 
+QGuiApplication* application = nullptr;
 QTemporaryDir* scratch = nullptr;
 
 // The scratch folder goes when the process ends normally; libFuzzer leaves through exit().
@@ -42,15 +45,26 @@ SilentMessages& Messages() {
 }
 
 void StartPlatform() {
-  if (QGuiApplication::instance() != nullptr) return;
+  if (application != nullptr) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The application outlives every input; argc and argv must outlive the application.
   static int argc = 1;
   static char name[] = "scrivet-fuzz";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
+  application = new QGuiApplication(argc, argv);
   host::SetMessageService(&Messages());
+  // Fontconfig reads its configuration on the first font match and keeps blocks of it that
+  // the leak checker cannot see; matching one font here keeps that out of every input.
+  (void)QFontMetricsF(QFont(QStringLiteral("Arial"))).ascent();
+}
+
+void StopPlatform() {
+  host::SetMessageService(nullptr);
+  RemoveScratch();
+  // Tearing the application down releases the font database, which the leak check at exit
+  // would otherwise count.
+  delete application;
+  application = nullptr;
 }
 
 std::string ScratchPath(std::string_view name) {
@@ -90,3 +104,9 @@ void CheckError(const host::PlatformError& error, std::string_view where) {
 }
 
 }  // namespace scrivet::fuzz
+
+// libFuzzer calls this once before the first input; the replay program does the same.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  scrivet::fuzz::StartPlatform();
+  return 0;
+}

@@ -16,6 +16,8 @@ namespace scrivet::fuzz {
 // Creates the process's application once (offscreen unless QT_QPA_PLATFORM says otherwise) and
 // installs the silent message service.
 void StartPlatform();
+// Ends what StartPlatform began; the replay program calls it before it returns.
+void StopPlatform();
 
 // Answers every box with OK and counts them, so that a long run prints nothing per input
 // (SCRIVET_FUZZ_VERBOSE set: each box is written to standard error).

@@ -11,6 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "replay: no inputs found\n");
     return 1;
   }
+  LLVMFuzzerInitialize(&argc, &argv);
   for (const auto& path : inputs) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "replay: %s (%zu bytes)\n", path.c_str(), bytes.size());
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
+  scrivet::fuzz::StopPlatform();
   std::fprintf(stderr, "replay: %zu inputs, all passed\n", inputs.size());
   return 0;
 }
