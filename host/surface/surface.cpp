@@ -3,6 +3,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
 
 #include "gdi/font_cache.h"
 #include "gdi/handles.h"
@@ -81,14 +82,34 @@ void Surface::Changed() {
 }
 
 void Surface::Cls() {
-  if (!inked_.isEmpty()) {
-    QPainter& painter = InkPainter();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(inked_, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    inked_ = QRect();
+  if (!inked_.empty()) {
+    // Transparent is all bits zero in the premultiplied format: the rows are zeroed in place,
+    // which for a few small rectangles is many times cheaper than a painter's fill. The painter
+    // keeps drawing into the same pixels; only a shared image would move them on write.
+    if (!ink_.isDetached()) EndInkPainter();
+    uchar* const bits = ink_.bits();
+    const qsizetype stride = ink_.bytesPerLine();
+    for (const QRect& area : inked_) {
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::memset(bits + y * stride + area.left() * 4, 0, std::size_t(area.width()) * 4);
+      }
+    }
+    inked_.clear();
   }
   Changed();
+}
+
+void Surface::MarkInked(QRect area) {
+  area &= ink_.rect();
+  if (area.isEmpty()) return;
+  for (const QRect& inked : inked_) {
+    if (inked.contains(area)) return;  // the same run painted again at the same place
+  }
+  if (inked_.size() == kMaxInkedRects) {
+    for (const QRect& inked : inked_) area |= inked;
+    inked_.clear();
+  }
+  inked_.push_back(area);
 }
 
 Hgdiobj Surface::SelectFontObject(Hgdiobj object) {
@@ -234,7 +255,8 @@ void Surface::Resize(float width, float height) {
       }
     }
     ink_ = std::move(resized);
-    inked_ &= ink_.rect();
+    for (QRect& inked : inked_) inked &= ink_.rect();
+    std::erase_if(inked_, [](const QRect& inked) { return inked.isEmpty(); });
   }
   Changed();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/font.h"
 #include "host/picture.h"
@@ -89,7 +90,7 @@ class Surface {
   void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
   void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
                   double advance);
-  void MarkInked(const QRect& area) { inked_ |= area & ink_.rect(); }
+  void MarkInked(QRect area);
   QPainter& InkPainter();
   void EndInkPainter();
   void Resize(float width, float height);
@@ -97,9 +98,11 @@ class Surface {
   void Changed();
 
   QImage ink_;
-  // The part of the ink layer that may hold ink: everything outside it is transparent, so Cls
-  // need only clear this (a pass inks a small part of the surface).
-  QRect inked_;
+  // Where the ink layer may hold ink: everything outside these rectangles is transparent, so Cls
+  // need only clear them (a pass inks a small part of the surface, run by run). Past
+  // kMaxInkedRects they fold into one bounding rectangle.
+  static constexpr std::size_t kMaxInkedRects = 32;
+  std::vector<QRect> inked_;
   mutable QImage drawing_;
   mutable bool drawing_stale_ = true;
   std::optional<QPainter> ink_painter_;
