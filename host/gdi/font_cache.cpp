@@ -97,6 +97,8 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
   resolved->font = font;
   resolved->metrics = QFontMetricsF(font);
   resolved->angle_degrees = std::fmod(key.numbers[kEscapement] / 10.0, 360.0);
+  resolved->cos_angle = std::cos(resolved->angle_degrees * M_PI / 180.0);
+  resolved->sin_angle = std::sin(resolved->angle_degrees * M_PI / 180.0);
   resolved->underline = key.numbers[kUnderline] != 0;
   resolved->strike_out = key.numbers[kStrikeOut] != 0;
   resolved->ascent = resolved->metrics.ascent();
@@ -134,8 +136,11 @@ void TrimToInk(RunImage& run) {
 }  // namespace
 
 size_t qHash(const FontKey& key, size_t seed) {
-  seed = qHashRange(key.numbers.begin(), key.numbers.end(), seed);
-  return qHashMulti(seed, QByteArrayView(key.face.data(), qsizetype(key.face.size())));
+  // The numbers are hashed as one block of bytes: a run font is looked up for every run, and
+  // combining thirteen separate hashes costs more than the rest of the lookup.
+  static_assert(sizeof(key.numbers) == 13 * sizeof(std::int32_t));
+  seed = qHashBits(key.numbers.data(), sizeof(key.numbers), seed);
+  return qHashBits(key.face.data(), key.face.size(), seed);
 }
 
 std::shared_ptr<const ResolvedFont> ResolveFont(const FontKey& key) {

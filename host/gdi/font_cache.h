@@ -58,6 +58,8 @@ struct ResolvedFont {
   QFont font;                // without underline and strike-out: those are drawn separately
   QFontMetricsF metrics{QFont()};
   double angle_degrees = 0;  // counter-clockwise
+  double cos_angle = 1;      // of angle_degrees, worked out once for every run painted
+  double sin_angle = 0;
   bool underline = false;
   bool strike_out = false;
   double ascent = 0;

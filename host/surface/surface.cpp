@@ -172,9 +172,8 @@ void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, floa
     PaintPiece(font, text, pen_x, pen_y, advance);
   } else {
     // A long line is painted piece by piece, each piece only when it can reach the surface.
-    const double radians = font.angle_degrees * M_PI / 180.0;
-    const double dx = std::cos(radians);
-    const double dy = -std::sin(radians);
+    const double dx = font.cos_angle;
+    const double dy = -font.sin_angle;
     for (qsizetype from = 0; from < text.size();) {
       const qsizetype length = gdi::PieceLength(text, from);
       const QString piece = text.mid(from, length);
@@ -192,13 +191,24 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
   if (ink_.isNull()) return;
   const QRectF area(0, 0, ink_.width(), ink_.height());
   // A generous extent of the run in its own frame, turned about the pen: nothing of a run
-  // outside it can be visible.
+  // outside it can be visible. Its corners are turned by hand (a transform costs more here
+  // than the rest of a cached run's bookkeeping).
   const double h = font.height;
-  const QRectF reach = QTransform()
-                           .translate(pen_x, pen_y)
-                           .rotate(-font.angle_degrees)
-                           .mapRect(QRectF(-h, -h, advance + 2 * h, 3 * h));
-  if (!reach.intersects(area)) return;
+  const double c = font.cos_angle;
+  const double s = font.sin_angle;
+  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
+  for (const double x : {-h, advance + h}) {
+    for (const double y : {-h, 2 * h}) {
+      // Counter-clockwise on the screen, whose y axis points down.
+      const double turned_x = pen_x + x * c + y * s;
+      const double turned_y = pen_y - x * s + y * c;
+      left = std::min(left, turned_x);
+      right = std::max(right, turned_x);
+      top = std::min(top, turned_y);
+      bottom = std::max(bottom, turned_y);
+    }
+  }
+  if (!QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(area)) return;
 
   if (gdi::CachesEnabled()) {
     const double floor_x = std::floor(pen_x);

@@ -511,6 +511,29 @@ void PaintDemoRuns(UserControl& control, int angle) {
   run(u"demo!", angle, 400, 0, 0);
 }
 
+// A run whose pen lies off the surface is still painted where its turned extent reaches in:
+// upwards from below the bottom edge at a quarter turn, downwards from above the top at three.
+TEST(RotatedPrint, ARunStartingOffTheSurfaceTurnsOntoIt) {
+  struct Case {
+    int escapement;
+    float y;
+  };
+  for (const Case& c : {Case{900, 4200}, Case{2700, -600}}) {
+    for (const bool cached : {true, false}) {
+      gdi::SetCachesEnabled(cached);
+      UserControl control;
+      {
+        RunFont font(control, -20, c.escapement);
+        control.SetCurrentX(2400);
+        control.SetCurrentY(c.y);
+        control.Print(u"MMMMMM");
+      }
+      gdi::SetCachesEnabled(true);
+      EXPECT_TRUE(InkBounds(control.surface().Drawing()).isValid()) << c.escapement << cached;
+    }
+  }
+}
+
 TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
   for (int angle = 200; angle <= 3600; angle += 700) {
     UserControl cached;
