@@ -65,6 +65,9 @@ bool BitmapEndsEarly(const QByteArray& data) {
   const std::uint32_t compression = Le32(data, 30);
   qint64 image_size = Le32(data, 34);
   constexpr std::uint32_t kRgb = 0, kBitFields = 3;
+  // Dimensions this large are refused by the size check, and would overflow the sum below.
+  constexpr qint64 kLargestSide = qint64(1) << 20;
+  if (std::abs(width) > kLargestSide || std::abs(height) > kLargestSide || bits > 64) return false;
   if (compression == kRgb || compression == kBitFields) {
     const qint64 stride = ((std::abs(width) * bits + 31) / 32) * 4;
     image_size = stride * std::abs(height);
@@ -177,7 +180,6 @@ Picture LoadPicture(std::u16string_view path) {
   QImageReader reader(&buffer);  // decided by content: a picture's name does not say what it is
   if (!reader.canRead()) Invalid(file, reader.errorString());
   const QByteArray format = reader.format();
-  if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
   const QSize declared = reader.size();
   if (declared.isValid() && TooLarge(declared)) {
     Invalid(file, QStringLiteral("%1 x %2 pixels is larger than %3 x %3")
@@ -185,6 +187,7 @@ Picture LoadPicture(std::u16string_view path) {
                       .arg(declared.height())
                       .arg(kMaxSide));
   }
+  if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
   // An animated picture shows its first frame.
   QImage image = reader.read();
   if (image.isNull()) Invalid(file, reader.errorString());
