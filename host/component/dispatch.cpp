@@ -65,6 +65,19 @@ std::string Shown(const Variant& value) {
                                                   " range for " + Utf8(member));
 }
 
+// The number a numeric value holds; 0 for the others, which the callers have handled.
+double NumberOf(const Variant& value) {
+  return std::visit(
+      [](const auto& v) -> double {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>) {
+          return static_cast<double>(v);
+        } else {
+          return 0;
+        }
+      },
+      value);
+}
+
 // A whole number in the range of T from any value; text is read in the locale's number format.
 template <typename T>
 T WholeNumber(MemberType type, const Variant& value, std::u16string_view member) {
@@ -78,15 +91,7 @@ T WholeNumber(MemberType type, const Variant& value, std::u16string_view member)
         return CLng(*text);
       }
     }
-    const double number = std::visit(
-        [](auto v) -> double {
-          if constexpr (std::is_arithmetic_v<decltype(v)>) {
-            return static_cast<double>(v);
-          } else {
-            return 0;
-          }
-        },
-        value);
+    const double number = NumberOf(value);
     if constexpr (sizeof(T) == 2) {
       return CInt(number);
     } else {
@@ -128,15 +133,7 @@ float Single(const Variant& value, std::u16string_view member) {
     number = QLocale().toDouble(ToQString(*text).trimmed(), &ok);
     if (!ok) Mismatch(MemberType::kSingle, value, member);
   } else {
-    number = std::visit(
-        [](auto v) -> double {
-          if constexpr (std::is_arithmetic_v<decltype(v)>) {
-            return static_cast<double>(v);
-          } else {
-            return 0;
-          }
-        },
-        value);
+    number = NumberOf(value);
   }
   if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
     OutOfRange(MemberType::kSingle, value, member);
