@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/scrivet.h"
+#include "fixed_iterations.h"
 #include "host/site.h"
 
 namespace {
@@ -42,6 +43,6 @@ void BM_LetCaption(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_LetCaption)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_LetCaption)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
 
 }  // namespace

@@ -1,22 +1,22 @@
 #!/bin/sh
 # Instructions per iteration of one benchmark, counted by callgrind: repeatable where timings on a
-# busy machine are not. The first iteration (font matching, first rasterisations) is counted in
-# a run of its own and taken off.
-#   bench/instructions.sh BUILD_DIR BENCHMARK_NAME [MIN_TIME]
+# busy machine are not. The benchmark runs for exactly W and then W + N iterations
+# (SCRIVET_BENCH_ITERATIONS); the difference leaves out its start-up and warm-up (font matching,
+# the first rasterisation of every run at every angle) and is divided by N.
+#   bench/instructions.sh BUILD_DIR BENCHMARK_NAME [N [W]]
 set -eu
 build=$1
 name=$2
-min_time=${3:-3}
+n=${3:-1000}
+w=${4:-200}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 count() {
-  QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --toggle-collect="*BM_*" \
-    --callgrind-out-file="$out/cg.$1" "$build/bin/scrivet_bench" \
-    --benchmark_filter="^$name\$" --benchmark_min_time="$2" >"$out/log.$1" 2>&1
-  instructions=$(sed -n 's/.*refs: *//p' "$out/log.$1" | tr -d ,)
-  # The iterations follow the second "ns" (time, then CPU time) on the benchmark's line.
-  iterations=$(awk -v n="$name" '$1 == n { k = 0; for (i = 2; i <= NF; ++i) if ($i == "ns" && ++k == 2) print $(i + 1) }' "$out/log.$1" | tail -1)
-  echo "$instructions $iterations"
+  SCRIVET_BENCH_ITERATIONS=$1 QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind \
+    --toggle-collect="*BM_*" --callgrind-out-file="$out/cg" "$build/bin/scrivet_bench" \
+    --benchmark_filter="^$name(/iterations:[0-9]+)?\$" >"$out/log" 2>&1
+  sed -n 's/.*refs: *//p' "$out/log" | tr -d ,
 }
-set -- $(count one 0.000001) $(count many "$min_time")
-echo "$name: $(( ($3 - $1) / ($4 - $2) )) instructions per iteration ($4 iterations)"
+one=$(count "$w")
+many=$(count $((w + n)))
+echo "$name: $(( (many - one) / n )) instructions per iteration"

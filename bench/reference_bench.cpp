@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "demo_runs.h"
+#include "fixed_iterations.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ void BM_ReferenceClear(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ReferenceClear);
+BENCHMARK(BM_ReferenceClear)->Apply(scrivet_bench::FixedIterations);
 
 // Argument: repeats of the sample line, as for the real pass.
 void ReferencePass(benchmark::State& state, Blending blending) {
@@ -253,11 +254,15 @@ void ReferencePass(benchmark::State& state, Blending blending) {
 void BM_ReferencePass(benchmark::State& state) {
   ReferencePass(state, Blending::kLoop);
 }
-BENCHMARK(BM_ReferencePass)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_ReferencePass)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
 
 void BM_ReferencePassQtBlend(benchmark::State& state) {
   ReferencePass(state, Blending::kPainter);
 }
-BENCHMARK(BM_ReferencePassQtBlend)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_ReferencePassQtBlend)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Apply(scrivet_bench::FixedIterations);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "demo_runs.h"
+#include "fixed_iterations.h"
 #include "gdi/font_cache.h"
 #include "surface/surface.h"
 
@@ -23,7 +24,7 @@ void BM_ClsWholeSurface(benchmark::State& state) {
   }
   host::gdi::SetCachesEnabled(true);
 }
-BENCHMARK(BM_ClsWholeSurface);
+BENCHMARK(BM_ClsWholeSurface)->Apply(scrivet_bench::FixedIterations);
 
 // One pass per iteration, the angle cycling through the demonstration's eighteen (200 ... 3600)
 // as the timer turns it; the reported time is per pass. Argument: repeats of the sample line.
@@ -39,7 +40,7 @@ void BM_DemoRuns(benchmark::State& state) {
   }
   state.counters["runs"] = 2 + 7 * repeats;
 }
-BENCHMARK(BM_DemoRuns)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_DemoRuns)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
 
 // The same with every cache off: each run is matched, shaped and rasterised afresh.
 void BM_DemoRunsUncached(benchmark::State& state) {
@@ -53,7 +54,7 @@ void BM_DemoRunsUncached(benchmark::State& state) {
   }
   host::gdi::SetCachesEnabled(true);
 }
-BENCHMARK(BM_DemoRunsUncached);
+BENCHMARK(BM_DemoRunsUncached)->Apply(scrivet_bench::FixedIterations);
 
 // A pass followed by what showing it costs: the drawing composed over background and border.
 void BM_DemoRunsShown(benchmark::State& state) {
@@ -65,6 +66,6 @@ void BM_DemoRunsShown(benchmark::State& state) {
     ++tick;
   }
 }
-BENCHMARK(BM_DemoRunsShown);
+BENCHMARK(BM_DemoRunsShown)->Apply(scrivet_bench::FixedIterations);
 
 }  // namespace

@@ -181,6 +181,7 @@ double Advance(const ResolvedFont& font, const QString& text) {
   if (const double* found = cache.object(key)) return *found;
   const double advance = font.metrics.horizontalAdvance(text);
   const qsizetype cost = text.size() * 2 + 64;
+  key.text = OwnedCopy(key.text);
   cache.insert(std::move(key), new double(advance), cost);
   return advance;
 }
@@ -238,6 +239,7 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
   TrimToInk(*run);
   const qsizetype cost = run->image.sizeInBytes() + text.size() * 2 + 128;
   std::shared_ptr<const RunImage> result = run;
+  key.text = OwnedCopy(key.text);
   cache.insert(std::move(key), new std::shared_ptr<const RunImage>(result), cost);
   return result;
 }

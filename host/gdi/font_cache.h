@@ -101,6 +101,12 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
                                                QRgb colour, int phase_x, int phase_y,
                                                double advance);
 
+// A copy of text that owns its characters: what a cache keeps must outlive the caller's text,
+// which may be borrowed (QString::fromRawData).
+inline QString OwnedCopy(const QString& text) {
+  return QString(text.constData(), text.size());
+}
+
 // The caches can be turned off (each Print then shapes and paints afresh) to compare both paths.
 void SetCachesEnabled(bool enabled);
 bool CachesEnabled();

@@ -1,9 +1,10 @@
 // The graphics calls: font objects over resolved fonts, device contexts over surfaces.
 #include "host/gdi.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <variant>
 
 #include "gdi/handles.h"
@@ -16,7 +17,10 @@ namespace {
 using Object = std::variant<std::shared_ptr<const gdi::ResolvedFont>, Surface*>;
 
 struct HandleTable {
-  std::unordered_map<std::uintptr_t, Object> objects;
+  // A run font is made, selected, looked up and released for every run: QHash's open addressing
+  // with power-of-two buckets finds an entry without a division and adds one without an
+  // allocation of its own.
+  QHash<std::uintptr_t, Object> objects;
   std::uintptr_t next = 0x100;
   std::size_t live_fonts = 0;
 };
@@ -39,27 +43,27 @@ namespace gdi {
 Hdc RegisterSurface(Surface* surface) {
   auto& table = Table();
   const Hdc dc = table.next++;
-  table.objects.emplace(dc, surface);
+  table.objects.insert(dc, surface);
   return dc;
 }
 
 void UnregisterSurface(Hdc dc) {
-  Table().objects.erase(dc);
+  Table().objects.remove(dc);
 }
 
 Surface* SurfaceOfDc(Hdc dc) {
   auto& objects = Table().objects;
-  const auto found = objects.find(dc);
-  if (found == objects.end()) return nullptr;
-  auto* const* surface = std::get_if<Surface*>(&found->second);
+  const auto found = objects.constFind(dc);
+  if (found == objects.cend()) return nullptr;
+  auto* const* surface = std::get_if<Surface*>(&found.value());
   return surface ? *surface : nullptr;
 }
 
 std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object) {
   auto& objects = Table().objects;
-  const auto found = objects.find(object);
-  if (found == objects.end()) return nullptr;
-  const auto* font = std::get_if<std::shared_ptr<const ResolvedFont>>(&found->second);
+  const auto found = objects.constFind(object);
+  if (found == objects.cend()) return nullptr;
+  const auto* font = std::get_if<std::shared_ptr<const ResolvedFont>>(&found.value());
   return font ? *font : nullptr;
 }
 
@@ -78,7 +82,7 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
   if (resolved) {
     auto& table = Table();
     font = table.next++;
-    table.objects.emplace(font, std::move(resolved));
+    table.objects.insert(font, std::move(resolved));
     ++table.live_fonts;
   }
   if (auto* observer = CurrentPlatformObserver()) {
@@ -101,7 +105,7 @@ bool DeleteObject(Hgdiobj object) {
   auto& table = Table();
   const auto found = table.objects.find(object);
   if (found == table.objects.end() ||
-      !std::holds_alternative<std::shared_ptr<const gdi::ResolvedFont>>(found->second)) {
+      !std::holds_alternative<std::shared_ptr<const gdi::ResolvedFont>>(found.value())) {
     return false;
   }
   table.objects.erase(found);

@@ -104,6 +104,10 @@ Int RoundInto(double value) {
   return static_cast<Int>(rounded);
 }
 
+bool TurkicCasing(const QLocale& locale) {
+  return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+}
+
 constexpr std::array<OleColor, 16> kConsoleColours = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -140,18 +144,19 @@ OleColor QBColor(int index) {
 }
 
 std::u16string UCase(std::u16string_view text) {
-  // Tags are ASCII, and ASCII upper-cases alike in every locale but the Turkic ones, whose
-  // capital of "i" is a dotted I: those, and all other text, go to the locale.
-  const QLocale locale;
+  // Tags are ASCII, and mostly without an "i": such text upper-cases alike in every locale, so
+  // the locale need not even be made (making one locks the system locale's data). ASCII with an
+  // "i" upper-cases as ASCII too except in the Turkic languages, whose capital of "i" is a
+  // dotted I. All other text goes to the locale.
   const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-  if (ascii && locale.language() != QLocale::Turkish && locale.language() != QLocale::Azerbaijani) {
+  if (ascii && (text.find(u'i') == std::u16string_view::npos || !TurkicCasing(QLocale()))) {
     std::u16string upper(text);
     for (char16_t& c : upper) {
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
     }
     return upper;
   }
-  return locale.toUpper(ToQString(text)).toStdU16String();
+  return QLocale().toUpper(ToQString(text)).toStdU16String();
 }
 
 std::int16_t CInt(std::u16string_view text) {

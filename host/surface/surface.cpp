@@ -21,8 +21,11 @@ QColor ToQColor(OleColor color) {
   return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+// The text without a copy, for the length of one call: the caches that keep a run's text make
+// their own copy of it (gdi::OwnedCopy).
 QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                              static_cast<qsizetype>(text.size()));
 }
 
 int ToPixels(float twips) {
@@ -134,6 +137,7 @@ std::shared_ptr<const gdi::ResolvedFont> Surface::CurrentFont() const {
 }
 
 float Surface::TextWidth(std::u16string_view text) const {
+  if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
   const auto font = CurrentFont();
   double widest = 0;
   ForEachLine(
