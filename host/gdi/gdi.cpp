@@ -23,6 +23,7 @@ struct HandleTable {
   QHash<std::uintptr_t, Object> objects;
   std::uintptr_t next = 0x100;
   std::size_t live_fonts = 0;
+  std::uint64_t font_deletions = 0;
 };
 
 HandleTable& Table() {
@@ -67,6 +68,10 @@ std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object) {
   return font ? *font : nullptr;
 }
 
+std::uint64_t FontDeletions() {
+  return Table().font_deletions;
+}
+
 }  // namespace gdi
 
 Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapement,
@@ -95,8 +100,10 @@ Hgdiobj SelectObject(Hdc dc, Hgdiobj object) {
   if (auto* observer = CurrentPlatformObserver()) observer->OnSelectObject(dc, object);
   Surface* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
-  if (object != gdi::kSurfaceFontObject && !gdi::FontOfObject(object)) return 0;
-  return surface->SelectFontObject(object);
+  if (object == gdi::kSurfaceFontObject) return surface->SelectFontObject(object, nullptr);
+  auto font = gdi::FontOfObject(object);
+  if (!font) return 0;
+  return surface->SelectFontObject(object, std::move(font));
 }
 
 bool DeleteObject(Hgdiobj object) {
@@ -110,6 +117,7 @@ bool DeleteObject(Hgdiobj object) {
   }
   table.objects.erase(found);
   --table.live_fonts;
+  ++table.font_deletions;
   return true;
 }
 

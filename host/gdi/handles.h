@@ -2,6 +2,7 @@
 // contexts of live surfaces. Handles are never reused, so a stale handle names nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gdi/font_cache.h"
@@ -24,5 +25,9 @@ Surface* SurfaceOfDc(Hdc dc);
 // The resolved font of a live font object; null for the stock object, a deleted or unknown
 // handle.
 std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object);
+
+// How many font objects have been deleted so far: a surface that remembers the resolved font of
+// its selected object looks it up again only when this has changed.
+std::uint64_t FontDeletions();
 
 }  // namespace host::gdi

@@ -115,14 +115,20 @@ void Surface::MarkInked(QRect area) {
   inked_.push_back(area);
 }
 
-Hgdiobj Surface::SelectFontObject(Hgdiobj object) {
+Hgdiobj Surface::SelectFontObject(Hgdiobj object, std::shared_ptr<const gdi::ResolvedFont> font) {
   const Hgdiobj before = selected_;
   selected_ = object;
+  selected_font_ = std::move(font);
+  selected_font_deletions_ = gdi::FontDeletions();
   return before;
 }
 
-std::shared_ptr<const gdi::ResolvedFont> Surface::CurrentFont() const {
-  if (auto selected = gdi::FontOfObject(selected_)) return selected;
+const gdi::ResolvedFont& Surface::CurrentFont() const {
+  if (selected_font_deletions_ != gdi::FontDeletions()) {
+    selected_font_ = gdi::FontOfObject(selected_);
+    selected_font_deletions_ = gdi::FontDeletions();
+  }
+  if (selected_font_) return *selected_font_;
   // No live font object is selected: the font description decides.
   gdi::FontKey key;
   const double pixels = font_.Size() * kSurfaceDpi / 72.0;
@@ -133,32 +139,33 @@ std::shared_ptr<const gdi::ResolvedFont> Surface::CurrentFont() const {
   key.numbers[gdi::kStrikeOut] = font_.Strikethrough() ? -1 : 0;
   key.numbers[gdi::kCharSet] = 1;
   key.face = QString::fromStdU16String(font_.Name()).toStdString();
-  return gdi::ResolveFont(key);
+  description_font_ = gdi::ResolveFont(key);
+  return *description_font_;
 }
 
 float Surface::TextWidth(std::u16string_view text) const {
   if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
-  const auto font = CurrentFont();
+  const gdi::ResolvedFont& font = CurrentFont();
   double widest = 0;
   ForEachLine(
-      ToQString(text),
-      [&](const QString& line) { widest = std::max(widest, Advance(*font, line)); }, [] {});
+      ToQString(text), [&](const QString& line) { widest = std::max(widest, Advance(font, line)); },
+      [] {});
   return ToTwips(widest);
 }
 
 float Surface::TextHeight(std::u16string_view text) const {
-  const auto font = CurrentFont();
+  const gdi::ResolvedFont& font = CurrentFont();
   int lines = 0;
   ForEachLine(
       ToQString(text), [&](const QString&) { ++lines; }, [] {});
-  return ToTwips(font->height * lines);
+  return ToTwips(font.height * lines);
 }
 
 void Surface::Print(std::u16string_view text) {
-  const auto font = CurrentFont();
-  const float line_height = ToTwips(font->height);
+  const gdi::ResolvedFont& font = CurrentFont();
+  const float line_height = ToTwips(font.height);
   ForEachLine(
-      ToQString(text), [&](const QString& line) { PrintLine(*font, line, x_, y_); },
+      ToQString(text), [&](const QString& line) { PrintLine(font, line, x_, y_); },
       [&] {
         x_ = 0;
         y_ += line_height;

@@ -52,8 +52,9 @@ class Surface {
   FontDescription& Font() { return font_; }
   const FontDescription& Font() const { return font_; }
   Hdc hdc() const { return hdc_; }
-  // The font object selected into the device context; returns the one selected before.
-  Hgdiobj SelectFontObject(Hgdiobj object);
+  // The font object selected into the device context, with its resolved font (null for the
+  // stock object); returns the object selected before.
+  Hgdiobj SelectFontObject(Hgdiobj object, std::shared_ptr<const gdi::ResolvedFont> font);
   Hgdiobj SelectedFontObject() const { return selected_; }
 
   // --- Size, colours, border, picture ------------------------------------------------------------
@@ -86,7 +87,9 @@ class Surface {
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
 
  private:
-  std::shared_ptr<const gdi::ResolvedFont> CurrentFont() const;
+  // The font that Print and the measurements use: the selected object's, or while none is
+  // alive the font description's. Valid until the next call.
+  const gdi::ResolvedFont& CurrentFont() const;
   void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
   void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
                   double advance);
@@ -113,6 +116,12 @@ class Surface {
   FontDescription font_;
   Hdc hdc_ = 0;
   Hgdiobj selected_;
+  // The resolved font of the selected object as last looked up, and the count of deleted font
+  // objects then: a run selects, prints, measures and deletes its font, and only a deletion can
+  // make the selected object stop naming its font.
+  mutable std::shared_ptr<const gdi::ResolvedFont> selected_font_;
+  mutable std::uint64_t selected_font_deletions_ = 0;
+  mutable std::shared_ptr<const gdi::ResolvedFont> description_font_;
   OleColor back_color_ = 0xFFFFFF;
   OleColor fore_color_ = 0;
   std::int16_t border_style_ = 0;
