@@ -19,6 +19,22 @@ namespace {
 // pi / 180, and the pen lands where they put it.
 constexpr double kRadiansPerDegree = 0.017453292519944444;
 
+// The cosine and sine of a rotation, worked out again only when the rotation changes: every tag
+// of a turned caption advances the pen by the same angle.
+struct Turn {
+  std::int16_t rotate;
+  double cos;
+  double sin;
+};
+const Turn& TurnOf(std::int16_t rotate) {
+  static Turn last{0, 1.0, 0.0};
+  if (last.rotate != rotate) {
+    const double angle = rotate / 10.0 * kRadiansPerDegree;
+    last = Turn{rotate, std::cos(angle), std::sin(angle)};
+  }
+  return last;
+}
+
 // A double stored into a single-precision pen coordinate; out of range is an overflow, as the
 // store into a single would be.
 float ToSingle(double value) {
@@ -154,10 +170,10 @@ void Scrivet::OutputRun(const std::u16string& strRun) {
 }
 
 void Scrivet::AdvancePen(std::u16string_view strRun) {
-  const double angle = intRotate / 10.0 * kRadiansPerDegree;
+  const Turn& turn = TurnOf(intRotate);
   const double width = TextWidth(strRun);
-  SetCurrentX(ToSingle(width * std::cos(angle) + intLineStartX));
-  SetCurrentY(ToSingle(CurrentY() - width * std::sin(angle)));
+  SetCurrentX(ToSingle(width * turn.cos + intLineStartX));
+  SetCurrentY(ToSingle(CurrentY() - width * turn.sin));
   intLineStartX = host::CLng(static_cast<double>(CurrentX()));
 }
 

@@ -52,6 +52,29 @@ float ToTwips(double pixels) {
   return static_cast<float>(pixels * kTwipsPerPixel);
 }
 
+// Whether a run can show on `area`: a generous extent of the run in its own frame, turned about
+// the pen, meets it. Nothing of a run outside that extent can be visible. Its corners are
+// turned by hand (a transform costs more here than the rest of a cached run's bookkeeping).
+bool CanReach(const gdi::ResolvedFont& font, double pen_x, double pen_y, double advance,
+              const QRectF& area) {
+  const double h = font.height;
+  const double c = font.cos_angle;
+  const double s = font.sin_angle;
+  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
+  for (const double x : {-h, advance + h}) {
+    for (const double y : {-h, 2 * h}) {
+      // Counter-clockwise on the screen, whose y axis points down.
+      const double turned_x = pen_x + x * c + y * s;
+      const double turned_y = pen_y - x * s + y * c;
+      left = std::min(left, turned_x);
+      right = std::max(right, turned_x);
+      top = std::min(top, turned_y);
+      bottom = std::max(bottom, turned_y);
+    }
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(area);
+}
+
 }  // namespace
 
 Surface::Surface()
@@ -201,25 +224,11 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
                          double pen_y, double advance) {
   if (ink_.isNull()) return;
   const QRectF area(0, 0, ink_.width(), ink_.height());
-  // A generous extent of the run in its own frame, turned about the pen: nothing of a run
-  // outside it can be visible. Its corners are turned by hand (a transform costs more here
-  // than the rest of a cached run's bookkeeping).
-  const double h = font.height;
-  const double c = font.cos_angle;
-  const double s = font.sin_angle;
-  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
-  for (const double x : {-h, advance + h}) {
-    for (const double y : {-h, 2 * h}) {
-      // Counter-clockwise on the screen, whose y axis points down.
-      const double turned_x = pen_x + x * c + y * s;
-      const double turned_y = pen_y - x * s + y * c;
-      left = std::min(left, turned_x);
-      right = std::max(right, turned_x);
-      top = std::min(top, turned_y);
-      bottom = std::max(bottom, turned_y);
-    }
-  }
-  if (!QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(area)) return;
+  // A run whose pen lies on the surface is visible (or blank); any other is painted only when
+  // its extent can reach the surface.
+  const bool pen_on_surface =
+      pen_x >= 0 && pen_y >= 0 && pen_x < ink_.width() && pen_y < ink_.height();
+  if (!pen_on_surface && !CanReach(font, pen_x, pen_y, advance, area)) return;
 
   if (gdi::CachesEnabled()) {
     const double floor_x = std::floor(pen_x);
