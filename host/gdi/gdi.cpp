@@ -1,11 +1,10 @@
 // The graphics calls: font objects over resolved fonts, device contexts over surfaces.
 #include "host/gdi.h"
 
-#include <QHash>
-
 #include <cstdint>
 #include <limits>
 #include <variant>
+#include <vector>
 
 #include "gdi/handles.h"
 #include "host/observer.h"
@@ -14,16 +13,61 @@
 namespace host {
 namespace {
 
-using Object = std::variant<std::shared_ptr<const gdi::ResolvedFont>, Surface*>;
+using Object = std::variant<std::monostate, std::shared_ptr<const gdi::ResolvedFont>, Surface*>;
+
+// The objects live in numbered slots; a handle is a slot's number with the slot's generation
+// above it. Freeing a slot moves its generation on, so a handle's value is never given out twice
+// and a stale handle names nothing, and finding an object is an index and a comparison: a run
+// font is made, selected, used and released for every run.
+constexpr int kSlotBits = 20;
+constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
+constexpr std::size_t kMaxSlots = std::size_t(1) << kSlotBits;
+
+struct Slot {
+  std::uintptr_t generation = 0;  // 0 while never used: no handle names it
+  Object object;                  // monostate while free
+};
 
 struct HandleTable {
-  // A run font is made, selected, looked up and released for every run: QHash's open addressing
-  // with power-of-two buckets finds an entry without a division and adds one without an
-  // allocation of its own.
-  QHash<std::uintptr_t, Object> objects;
-  std::uintptr_t next = 0x100;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> free_slots;
   std::size_t live_fonts = 0;
   std::uint64_t font_deletions = 0;
+
+  // 0 when every slot is taken.
+  std::uintptr_t Add(Object object) {
+    std::uint32_t index;
+    if (!free_slots.empty()) {
+      index = free_slots.back();
+      free_slots.pop_back();
+    } else {
+      if (slots.size() == kMaxSlots) return 0;
+      index = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    Slot& slot = slots[index];
+    ++slot.generation;
+    slot.object = std::move(object);
+    return (slot.generation << kSlotBits) | index;
+  }
+
+  Object* Find(std::uintptr_t handle) {
+    const std::size_t index = handle & kSlotMask;
+    if (index >= slots.size()) return nullptr;
+    Slot& slot = slots[index];
+    if (slot.generation != handle >> kSlotBits ||
+        std::holds_alternative<std::monostate>(slot.object)) {
+      return nullptr;
+    }
+    return &slot.object;
+  }
+
+  void Remove(std::uintptr_t handle) {
+    Object* object = Find(handle);
+    if (!object) return;
+    *object = std::monostate{};
+    free_slots.push_back(static_cast<std::uint32_t>(handle & kSlotMask));
+  }
 };
 
 HandleTable& Table() {
@@ -42,29 +86,25 @@ constexpr int kPlanes = 14;
 namespace gdi {
 
 Hdc RegisterSurface(Surface* surface) {
-  auto& table = Table();
-  const Hdc dc = table.next++;
-  table.objects.insert(dc, surface);
-  return dc;
+  return Table().Add(surface);
 }
 
 void UnregisterSurface(Hdc dc) {
-  Table().objects.remove(dc);
+  auto& table = Table();
+  if (Object* object = table.Find(dc); object && std::holds_alternative<Surface*>(*object)) {
+    table.Remove(dc);
+  }
 }
 
 Surface* SurfaceOfDc(Hdc dc) {
-  auto& objects = Table().objects;
-  const auto found = objects.constFind(dc);
-  if (found == objects.cend()) return nullptr;
-  auto* const* surface = std::get_if<Surface*>(&found.value());
+  Object* object = Table().Find(dc);
+  auto* const* surface = object ? std::get_if<Surface*>(object) : nullptr;
   return surface ? *surface : nullptr;
 }
 
 std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object) {
-  auto& objects = Table().objects;
-  const auto found = objects.constFind(object);
-  if (found == objects.cend()) return nullptr;
-  const auto* font = std::get_if<std::shared_ptr<const ResolvedFont>>(&found.value());
+  Object* found = Table().Find(object);
+  const auto* font = found ? std::get_if<std::shared_ptr<const ResolvedFont>>(found) : nullptr;
   return font ? *font : nullptr;
 }
 
@@ -86,9 +126,8 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
   Hfont font = 0;
   if (resolved) {
     auto& table = Table();
-    font = table.next++;
-    table.objects.insert(font, std::move(resolved));
-    ++table.live_fonts;
+    font = table.Add(std::move(resolved));
+    if (font) ++table.live_fonts;
   }
   if (auto* observer = CurrentPlatformObserver()) {
     observer->OnCreateFont(CreateFontArgs{key.numbers, key.face}, font);
@@ -110,12 +149,11 @@ bool DeleteObject(Hgdiobj object) {
   if (auto* observer = CurrentPlatformObserver()) observer->OnDeleteObject(object);
   if (object == gdi::kSurfaceFontObject) return true;
   auto& table = Table();
-  const auto found = table.objects.find(object);
-  if (found == table.objects.end() ||
-      !std::holds_alternative<std::shared_ptr<const gdi::ResolvedFont>>(found.value())) {
+  Object* found = table.Find(object);
+  if (!found || !std::holds_alternative<std::shared_ptr<const gdi::ResolvedFont>>(*found)) {
     return false;
   }
-  table.objects.erase(found);
+  table.Remove(object);
   --table.live_fonts;
   ++table.font_deletions;
   return true;

@@ -1,5 +1,6 @@
 // The handle table of the graphics calls (platform-internal): font objects and the device
-// contexts of live surfaces. Handles are never reused, so a stale handle names nothing.
+// contexts of live surfaces. A handle value is never given out twice, so a stale handle names
+// nothing.
 #pragma once
 
 #include <cstdint>

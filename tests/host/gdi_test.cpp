@@ -80,6 +80,17 @@ TEST(FontObjects, LiveCountReturnsToZeroAndMisuseIsSafe) {
   EXPECT_EQ(SelectObject(0xDEADBEEF, stock), 0u);
   EXPECT_EQ(LiveFontCount(), before);
   EXPECT_EQ(SelectObject(dc, stock), stock);  // the stock font stayed selected throughout
+
+  // A new object may take a released one's place, never its handle: the old handle still names
+  // nothing.
+  const Hfont c = MakeFont(-13);
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  EXPECT_EQ(SelectObject(dc, b), 0u);
+  EXPECT_FALSE(DeleteObject(b));
+  EXPECT_EQ(SelectObject(dc, c), stock);
+  EXPECT_TRUE(DeleteObject(c));
+  EXPECT_EQ(LiveFontCount(), before);
 }
 
 TEST(DeviceCaps, NinetySixPixelsPerInchForLiveSurfacesOnly) {
