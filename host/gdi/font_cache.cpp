@@ -14,11 +14,6 @@ namespace {
 bool g_caches_enabled = true;
 std::uint64_t g_next_serial = 1;
 
-// Bounds of the caches. Resolved fonts are few (one per distinct argument set); advances and run
-// images are counted in bytes.
-constexpr qsizetype kMaxFonts = 256;
-constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
-constexpr qsizetype kMaxRunImageBytes = 8 << 20;
 // Runs longer than this, or whose image would be larger, are painted directly.
 constexpr qsizetype kMaxCachedTextLength = 256;
 constexpr qint64 kMaxRunImagePixels = 512 * 512;
@@ -242,6 +237,10 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
   key.text = OwnedCopy(key.text);
   cache.insert(std::move(key), new std::shared_ptr<const RunImage>(result), cost);
   return result;
+}
+
+CacheUse CurrentCacheUse() {
+  return CacheUse{FontCache().totalCost(), AdvanceCache().totalCost(), RunImageCache().totalCost()};
 }
 
 void SetCachesEnabled(bool enabled) {

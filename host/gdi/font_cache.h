@@ -107,6 +107,20 @@ inline QString OwnedCopy(const QString& text) {
   return QString(text.constData(), text.size());
 }
 
+// Bounds of the caches. Resolved fonts are few (one per distinct argument set); advances and run
+// images are counted in bytes.
+inline constexpr qsizetype kMaxFonts = 256;
+inline constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
+inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;
+
+// What the caches hold now, in the units of their bounds.
+struct CacheUse {
+  qsizetype fonts;
+  qsizetype advance_bytes;
+  qsizetype run_image_bytes;
+};
+CacheUse CurrentCacheUse();
+
 // The caches can be turned off (each Print then shapes and paints afresh) to compare both paths.
 void SetCachesEnabled(bool enabled);
 bool CachesEnabled();

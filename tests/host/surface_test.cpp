@@ -591,6 +591,41 @@ TEST(RunCache, ClsClearsEverythingEarlierPassesInked) {
   EXPECT_FALSE(InkBounds(reused.surface().Drawing()).isValid());
 }
 
+// Runs, fonts and measurements that never repeat fill the caches and then push out the oldest:
+// what they hold never passes their bounds, however long the cycle runs.
+TEST(RunCache, StaysWithinItsBoundsWhateverCycles) {
+  gdi::ClearCaches();
+  UserControl control;
+  const auto within_bounds = [](const char* when) {
+    const gdi::CacheUse use = gdi::CurrentCacheUse();
+    EXPECT_LE(use.fonts, gdi::kMaxFonts) << when;
+    EXPECT_LE(use.advance_bytes, gdi::kMaxAdvanceBytes) << when;
+    EXPECT_LE(use.run_image_bytes, gdi::kMaxRunImageBytes) << when;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    // A new font (size, angle, weight) and a new text every time, printed where it shows.
+    RunFont font(control, -(12 + i % 40), (i * 37) % 3600, 100 * (1 + i % 9));
+    control.SetCurrentX(2400);
+    control.SetCurrentY(1800);
+    control.Print(u"caption " + QString::number(i).toStdU16String());
+    if (i % 100 == 0) within_bounds("printing");
+  }
+  {
+    RunFont font(control, -13, 0);
+    for (int i = 0; i < 20000; ++i) {
+      control.TextWidth(u"a measured text that is never printed, number " +
+                        QString::number(i).toStdU16String());
+      if (i % 1000 == 0) within_bounds("measuring");
+    }
+  }
+  within_bounds("at the end");
+  // The cycle did reach the bounds, so eviction was exercised.
+  const gdi::CacheUse use = gdi::CurrentCacheUse();
+  EXPECT_EQ(use.fonts, gdi::kMaxFonts);
+  EXPECT_GT(use.advance_bytes, gdi::kMaxAdvanceBytes * 9 / 10);
+  EXPECT_GT(use.run_image_bytes, gdi::kMaxRunImageBytes / 2);
+}
+
 TEST(HostileText, AnyUtf16PrintsWithoutHarm) {
   std::u16string megabyte(1 << 20, u'W');
   std::u16string astral;
