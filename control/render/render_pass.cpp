@@ -20,14 +20,15 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519944444;
 
 // The cosine and sine of a rotation, worked out again only when the rotation changes: every tag
-// of a turned caption advances the pen by the same angle.
+// of a turned caption advances the pen by the same angle. One per thread: controls created on
+// different threads render side by side.
 struct Turn {
   std::int16_t rotate;
   double cos;
   double sin;
 };
 const Turn& TurnOf(std::int16_t rotate) {
-  static Turn last{0, 1.0, 0.0};
+  thread_local Turn last{0, 1.0, 0.0};
   if (last.rotate != rotate) {
     const double angle = rotate / 10.0 * kRadiansPerDegree;
     last = Turn{rotate, std::cos(angle), std::sin(angle)};

@@ -1,7 +1,9 @@
 // Creating a control by its programmatic identifier: the registry names the library and the
 // class, the library's class factory makes the instance, and the instance keeps the library
 // loaded while it lives.
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -110,6 +112,14 @@ std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
     throw PlatformError(ErrorNumber::kCannotCreateObject,
                         "The registry entry of " + name + " names the threading model \"" +
                             entry->threading + "\", which this platform does not provide");
+  }
+  // Every apartment of this platform is its user-interface thread: the surfaces, font objects
+  // and their caches serve that one thread, so a control made elsewhere would race with it.
+  if (const QCoreApplication* application = QCoreApplication::instance();
+      application != nullptr && QThread::currentThread() != application->thread()) {
+    throw PlatformError(ErrorNumber::kWrongThread,
+                        "ActiveX component can't create object: " + name +
+                            " is created only on the user-interface thread of this platform");
   }
   auto module = component::LoadedModule::Load(entry->library);
 

@@ -165,6 +165,22 @@ TEST_F(Created, AnswersOnlyOnTheThreadThatCreatedIt) {
   EXPECT_EQ(std::get<std::int32_t>(instance->dispatch().Get(u"DrawX")), 0);
 }
 
+TEST_F(Created, OnlyOnTheUserInterfaceThread) {
+  std::string error;
+  int number = 0;
+  std::thread other([&] {
+    try {
+      host::CreateControl(kProgId);
+    } catch (const host::PlatformError& e) {
+      error = e.what();
+      number = static_cast<int>(e.number());
+    }
+  });
+  other.join();
+  EXPECT_EQ(number, static_cast<int>(host::ErrorNumber::kWrongThread));
+  EXPECT_NE(error.find("only on the user-interface thread"), std::string::npos) << error;
+}
+
 // Each broken registry gives a clear error and leaves the file as it was.
 struct BrokenRegistry {
   const char* name;
