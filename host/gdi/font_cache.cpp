@@ -224,6 +224,7 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
   if (qint64(width) * height > kMaxRunImagePixels) return nullptr;
 
   auto run = std::make_shared<RunImage>();
+  run->advance = advance;
   run->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
   run->image.fill(Qt::transparent);
   run->offset = QPoint(left, top);
@@ -237,6 +238,13 @@ std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const Q
   key.text = OwnedCopy(key.text);
   cache.insert(std::move(key), new std::shared_ptr<const RunImage>(result), cost);
   return result;
+}
+
+const RunImage* FindRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+                             int phase_x, int phase_y) {
+  if (!g_caches_enabled || text.size() > kMaxCachedTextLength) return nullptr;
+  auto* found = RunImageCache().object(RunKey{font.serial, text, colour, phase_x, phase_y});
+  return found ? found->get() : nullptr;
 }
 
 CacheUse CurrentCacheUse() {

@@ -88,6 +88,7 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
 struct RunImage {
   QImage image;  // premultiplied, trimmed to its ink; null when the run has no ink
   QPoint offset;
+  double advance = 0;  // Advance(font, text): a cached run needs no second lookup to move the pen
 };
 
 // Sub-pixel phases of the pen per pixel on each axis: run images are rendered for the pen's
@@ -100,6 +101,10 @@ inline constexpr int kPhases = 4;
 std::shared_ptr<const RunImage> CachedRunImage(const ResolvedFont& font, const QString& text,
                                                QRgb colour, int phase_x, int phase_y,
                                                double advance);
+// The run image already cached for the same arguments, or null (nothing is rendered). The
+// pointer is valid until the caches next change.
+const RunImage* FindRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+                             int phase_x, int phase_y);
 
 // A copy of text that owns its characters: what a cache keeps must outlive the caller's text,
 // which may be borrowed (QString::fromRawData).

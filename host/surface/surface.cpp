@@ -169,6 +169,7 @@ const gdi::ResolvedFont& Surface::CurrentFont() const {
 float Surface::TextWidth(std::u16string_view text) const {
   if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
   const gdi::ResolvedFont& font = CurrentFont();
+  if (font.serial == last_line_serial_ && text == last_line_) return ToTwips(last_line_advance_);
   double widest = 0;
   ForEachLine(
       ToQString(text), [&](const QString& line) { widest = std::max(widest, Advance(font, line)); },
@@ -202,8 +203,12 @@ void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, floa
   const double pen_y = double(y) / kTwipsPerPixel;
   double advance = 0;
   if (text.size() <= gdi::kPieceLength) {
-    advance = gdi::Advance(font, text);
-    PaintPiece(font, text, pen_x, pen_y, advance);
+    advance = PaintShortLine(font, text, pen_x, pen_y);
+    // The render pass measures the run it has just printed to move the pen along a turned
+    // baseline: the line is remembered with its advance.
+    last_line_serial_ = font.serial;
+    last_line_.assign(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    last_line_advance_ = advance;
   } else {
     // A long line is painted piece by piece, each piece only when it can reach the surface.
     const double dx = font.cos_angle;
@@ -220,6 +225,43 @@ void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, floa
   x_ = x + ToTwips(advance);
 }
 
+Surface::Phase Surface::PhaseOf(double pen_x, double pen_y) {
+  const double floor_x = std::floor(pen_x);
+  const double floor_y = std::floor(pen_y);
+  Phase phase{static_cast<int>(floor_x), static_cast<int>(floor_y),
+              static_cast<int>(std::lround((pen_x - floor_x) * gdi::kPhases)),
+              static_cast<int>(std::lround((pen_y - floor_y) * gdi::kPhases))};
+  if (phase.x == gdi::kPhases) phase.x = 0, ++phase.base_x;
+  if (phase.y == gdi::kPhases) phase.y = 0, ++phase.base_y;
+  return phase;
+}
+
+double Surface::PaintShortLine(const gdi::ResolvedFont& font, const QString& text, double pen_x,
+                               double pen_y) {
+  // A run painted before is found by one lookup, which gives its advance as well. Drawing it
+  // wherever it lies is exact: what falls off the surface is clipped.
+  if (!ink_.isNull() && gdi::CachesEnabled()) {
+    const Phase phase = PhaseOf(pen_x, pen_y);
+    if (const gdi::RunImage* run =
+            gdi::FindRunImage(font, text, ToQColor(fore_color_).rgb(), phase.x, phase.y)) {
+      DrawRunImage(*run, phase);
+      return run->advance;
+    }
+  }
+  const double advance = gdi::Advance(font, text);
+  PaintPiece(font, text, pen_x, pen_y, advance);
+  return advance;
+}
+
+void Surface::DrawRunImage(const gdi::RunImage& run, const Phase& phase) {
+  if (run.image.isNull()) return;  // a run without ink: blanks
+  const QRect area(QPoint(phase.base_x + run.offset.x(), phase.base_y + run.offset.y()),
+                   run.image.size());
+  if (!area.intersects(ink_.rect())) return;
+  InkPainter().drawImage(area.topLeft(), run.image);
+  MarkInked(area);
+}
+
 void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x,
                          double pen_y, double advance) {
   if (ink_.isNull()) return;
@@ -231,21 +273,11 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
   if (!pen_on_surface && !CanReach(font, pen_x, pen_y, advance, area)) return;
 
   if (gdi::CachesEnabled()) {
-    const double floor_x = std::floor(pen_x);
-    const double floor_y = std::floor(pen_y);
-    int phase_x = static_cast<int>(std::lround((pen_x - floor_x) * gdi::kPhases));
-    int phase_y = static_cast<int>(std::lround((pen_y - floor_y) * gdi::kPhases));
-    int base_x = static_cast<int>(floor_x);
-    int base_y = static_cast<int>(floor_y);
-    if (phase_x == gdi::kPhases) phase_x = 0, ++base_x;
-    if (phase_y == gdi::kPhases) phase_y = 0, ++base_y;
+    const Phase phase = PhaseOf(pen_x, pen_y);
     const auto run =
-        gdi::CachedRunImage(font, text, ToQColor(fore_color_).rgb(), phase_x, phase_y, advance);
+        gdi::CachedRunImage(font, text, ToQColor(fore_color_).rgb(), phase.x, phase.y, advance);
     if (run) {
-      if (run->image.isNull()) return;  // a run without ink: blanks
-      const QPoint at(base_x + run->offset.x(), base_y + run->offset.y());
-      InkPainter().drawImage(at, run->image);
-      MarkInked(QRect(at, run->image.size()));
+      DrawRunImage(*run, phase);
       return;
     }
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace host {
 
 namespace gdi {
 struct ResolvedFont;
-}
+struct RunImage;
+}  // namespace gdi
 
 class Surface {
  public:
@@ -91,8 +93,20 @@ class Surface {
   // alive the font description's. Valid until the next call.
   const gdi::ResolvedFont& CurrentFont() const;
   void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
+  // The pixel the pen lies in and the pen's sub-pixel phase within it on each axis.
+  struct Phase {
+    int base_x;
+    int base_y;
+    int x;
+    int y;
+  };
+  static Phase PhaseOf(double pen_x, double pen_y);
+  // Paints a line of at most gdi::kPieceLength characters; returns its advance.
+  double PaintShortLine(const gdi::ResolvedFont& font, const QString& text, double pen_x,
+                        double pen_y);
   void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
                   double advance);
+  void DrawRunImage(const gdi::RunImage& run, const Phase& phase);
   void MarkInked(QRect area);
   QPainter& InkPainter();
   void EndInkPainter();
@@ -122,6 +136,11 @@ class Surface {
   mutable std::shared_ptr<const gdi::ResolvedFont> selected_font_;
   mutable std::uint64_t selected_font_deletions_ = 0;
   mutable std::shared_ptr<const gdi::ResolvedFont> description_font_;
+  // The last short line printed, the serial of its font and its advance (serials are never
+  // reused, and 0 names no font).
+  std::uint64_t last_line_serial_ = 0;
+  std::u16string last_line_;
+  double last_line_advance_ = 0;
   OleColor back_color_ = 0xFFFFFF;
   OleColor fore_color_ = 0;
   std::int16_t border_style_ = 0;
