@@ -92,8 +92,10 @@ Surface::~Surface() {
 QPainter& Surface::InkPainter() {
   if (!ink_painter_) {
     ink_painter_.emplace(&ink_);
-    ink_painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                                 QPainter::SmoothPixmapTransform);
+    // Run images are blended at whole pixels, so no smooth image transform is wanted; with it,
+    // Qt 6.4 blends a tall image (a turned line of text) through its thread pool, and waking
+    // the pool costs a hundred microseconds a pass.
+    ink_painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   }
   return *ink_painter_;
 }
@@ -207,7 +209,7 @@ void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, floa
     // The render pass measures the run it has just printed to move the pen along a turned
     // baseline: the line is remembered with its advance.
     last_line_serial_ = font.serial;
-    last_line_.assign(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
     last_line_advance_ = advance;
   } else {
     // A long line is painted piece by piece, each piece only when it can reach the surface.
