@@ -209,7 +209,8 @@ void Surface::PrintLine(const gdi::ResolvedFont& font, const QString& text, floa
     // The render pass measures the run it has just printed to move the pen along a turned
     // baseline: the line is remembered with its advance.
     last_line_serial_ = font.serial;
-    last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
+    last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()),
+                      std::size_t(text.size()));
     last_line_advance_ = advance;
   } else {
     // A long line is painted piece by piece, each piece only when it can reach the surface.
