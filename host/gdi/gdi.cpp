@@ -102,10 +102,10 @@ Surface* SurfaceOfDc(Hdc dc) {
   return surface ? *surface : nullptr;
 }
 
-std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object) {
+const ResolvedFont* FontOfObject(Hgdiobj object) {
   Object* found = Table().Find(object);
   const auto* font = found ? std::get_if<std::shared_ptr<const ResolvedFont>>(found) : nullptr;
-  return font ? *font : nullptr;
+  return font ? font->get() : nullptr;
 }
 
 std::uint64_t FontDeletions() {
@@ -140,9 +140,9 @@ Hgdiobj SelectObject(Hdc dc, Hgdiobj object) {
   Surface* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
   if (object == gdi::kSurfaceFontObject) return surface->SelectFontObject(object, nullptr);
-  auto font = gdi::FontOfObject(object);
+  const gdi::ResolvedFont* font = gdi::FontOfObject(object);
   if (!font) return 0;
-  return surface->SelectFontObject(object, std::move(font));
+  return surface->SelectFontObject(object, font);
 }
 
 bool DeleteObject(Hgdiobj object) {

@@ -24,8 +24,8 @@ void UnregisterSurface(Hdc dc);
 Surface* SurfaceOfDc(Hdc dc);
 
 // The resolved font of a live font object; null for the stock object, a deleted or unknown
-// handle.
-std::shared_ptr<const ResolvedFont> FontOfObject(Hgdiobj object);
+// handle. It stays valid while the object lives (see FontDeletions).
+const ResolvedFont* FontOfObject(Hgdiobj object);
 
 // How many font objects have been deleted so far: a surface that remembers the resolved font of
 // its selected object looks it up again only when this has changed.

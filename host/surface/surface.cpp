@@ -140,10 +140,10 @@ void Surface::MarkInked(QRect area) {
   inked_.push_back(area);
 }
 
-Hgdiobj Surface::SelectFontObject(Hgdiobj object, std::shared_ptr<const gdi::ResolvedFont> font) {
+Hgdiobj Surface::SelectFontObject(Hgdiobj object, const gdi::ResolvedFont* font) {
   const Hgdiobj before = selected_;
   selected_ = object;
-  selected_font_ = std::move(font);
+  selected_font_ = font;
   selected_font_deletions_ = gdi::FontDeletions();
   return before;
 }

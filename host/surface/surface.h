@@ -55,8 +55,8 @@ class Surface {
   const FontDescription& Font() const { return font_; }
   Hdc hdc() const { return hdc_; }
   // The font object selected into the device context, with its resolved font (null for the
-  // stock object); returns the object selected before.
-  Hgdiobj SelectFontObject(Hgdiobj object, std::shared_ptr<const gdi::ResolvedFont> font);
+  // stock object), which the object keeps alive; returns the object selected before.
+  Hgdiobj SelectFontObject(Hgdiobj object, const gdi::ResolvedFont* font);
   Hgdiobj SelectedFontObject() const { return selected_; }
 
   // --- Size, colours, border, picture ------------------------------------------------------------
@@ -132,8 +132,8 @@ class Surface {
   Hgdiobj selected_;
   // The resolved font of the selected object as last looked up, and the count of deleted font
   // objects then: a run selects, prints, measures and deletes its font, and only a deletion can
-  // make the selected object stop naming its font.
-  mutable std::shared_ptr<const gdi::ResolvedFont> selected_font_;
+  // make the selected object stop naming its font (and the object alone keeps it alive).
+  mutable const gdi::ResolvedFont* selected_font_ = nullptr;
   mutable std::uint64_t selected_font_deletions_ = 0;
   mutable std::shared_ptr<const gdi::ResolvedFont> description_font_;
   // The last short line printed, the serial of its font and its advance (serials are never
