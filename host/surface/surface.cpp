@@ -118,9 +118,9 @@ void Surface::Cls() {
     uchar* const bits = ink_.bits();
     const qsizetype stride = ink_.bytesPerLine();
     for (const QRect& area : inked_) {
-      for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::memset(bits + y * stride + area.left() * 4, 0, std::size_t(area.width()) * 4);
-      }
+      uchar* row = bits + area.top() * stride + area.left() * 4;
+      const std::size_t bytes = std::size_t(area.width()) * 4;
+      for (int rows = area.height(); rows > 0; --rows, row += stride) std::memset(row, 0, bytes);
     }
     inked_.clear();
   }
