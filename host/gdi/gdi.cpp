@@ -70,7 +70,8 @@ struct HandleTable {
   }
 };
 
-HandleTable& Table() {
+// Inlined: every graphics call of a run goes through it.
+[[gnu::always_inline]] inline HandleTable& Table() {
   static HandleTable table;
   return table;
 }

@@ -148,14 +148,16 @@ std::u16string UCase(std::u16string_view text) {
   // the locale need not even be made (making one locks the system locale's data). ASCII with an
   // "i" upper-cases as ASCII too except in the Turkic languages, whose capital of "i" is a
   // dotted I. All other text goes to the locale.
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-  if (ascii && (text.find(u'i') == std::u16string_view::npos || !TurkicCasing(QLocale()))) {
-    std::u16string upper(text);
-    for (char16_t& c : upper) {
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
-    }
-    return upper;
+  // One walk upper-cases ASCII and notes what else the text holds.
+  std::u16string upper(text);
+  bool ascii = true;
+  bool has_i = false;
+  for (char16_t& c : upper) {
+    ascii = ascii && c < 0x80;
+    has_i = has_i || c == u'i';
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
   }
+  if (ascii && (!has_i || !TurkicCasing(QLocale()))) return upper;
   return QLocale().toUpper(ToQString(text)).toStdU16String();
 }
 
