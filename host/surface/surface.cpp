@@ -2,6 +2,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -261,7 +262,14 @@ void Surface::DrawRunImage(const gdi::RunImage& run, const Phase& phase) {
   const QRect area(QPoint(phase.base_x + run.offset.x(), phase.base_y + run.offset.y()),
                    run.image.size());
   if (!area.intersects(ink_.rect())) return;
-  InkPainter().drawImage(area.topLeft(), run.image);
+  // Over pixels without ink (transparent, all bits zero) blending gives the run's own pixels:
+  // Qt then copies its rows, which costs a fraction of blending them.
+  const bool onto_clear = std::none_of(inked_.begin(), inked_.end(),
+                                       [&](const QRect& inked) { return inked.intersects(area); });
+  QPainter& painter = InkPainter();
+  if (onto_clear) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(area.topLeft(), run.image);
+  if (onto_clear) painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   MarkInked(area);
 }
 
