@@ -103,6 +103,7 @@ QPainter& Surface::InkPainter() {
 
 void Surface::EndInkPainter() {
   ink_painter_.reset();
+  ink_copies_ = false;
 }
 
 void Surface::Changed() {
@@ -267,10 +268,16 @@ void Surface::DrawRunImage(const gdi::RunImage& run, const Phase& phase) {
   const bool onto_clear = std::none_of(inked_.begin(), inked_.end(),
                                        [&](const QRect& inked) { return inked.intersects(area); });
   QPainter& painter = InkPainter();
-  if (onto_clear) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  SetInkCopies(onto_clear);
   painter.drawImage(area.topLeft(), run.image);
-  if (onto_clear) painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   MarkInked(area);
+}
+
+void Surface::SetInkCopies(bool copies) {
+  if (copies == ink_copies_) return;
+  InkPainter().setCompositionMode(copies ? QPainter::CompositionMode_Source
+                                         : QPainter::CompositionMode_SourceOver);
+  ink_copies_ = copies;
 }
 
 void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x,
@@ -292,6 +299,7 @@ void Surface::PaintPiece(const gdi::ResolvedFont& font, const QString& text, dou
       return;
     }
   }
+  SetInkCopies(false);
   gdi::PaintRun(InkPainter(), font, QPointF(pen_x, pen_y), text, ToQColor(fore_color_), advance);
   // A run painted directly is rare (caches off, very long or very large runs), and its ink may
   // reach past any extent worked out here: the next Cls clears everything.

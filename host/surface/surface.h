@@ -110,6 +110,9 @@ class Surface {
   void MarkInked(QRect area);
   QPainter& InkPainter();
   void EndInkPainter();
+  // Whether the ink painter copies what it draws (over pixels known to hold no ink) rather than
+  // blending it; the mode is switched only when it changes.
+  void SetInkCopies(bool copies);
   void Resize(float width, float height);
   void PaintBorder(QPainter& painter) const;
   void Changed();
@@ -123,6 +126,7 @@ class Surface {
   mutable QImage drawing_;
   mutable bool drawing_stale_ = true;
   std::optional<QPainter> ink_painter_;
+  bool ink_copies_ = false;
   float width_ = kDefaultWidth;
   float height_ = kDefaultHeight;
   float x_ = 0;
