@@ -558,6 +558,37 @@ TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
   }
 }
 
+// A run printed over earlier ink blends with it: a run image copied onto the surface instead of
+// blended would wipe out the ink under it, so no pixel may come out lighter than the first run
+// left it.
+TEST(RunCache, ARunOverEarlierInkNeverLightensIt) {
+  auto paint = [](UserControl& control, bool overlap) {
+    RunFont font(control, -40, 0);
+    control.SetCurrentX(150);
+    control.SetCurrentY(150);
+    control.Print(u"MMMM");
+    if (overlap) {
+      control.SetCurrentX(300);
+      control.SetCurrentY(300);
+      control.Print(u"WWWW");
+    }
+  };
+  UserControl first_only;
+  paint(first_only, false);
+  UserControl both;
+  paint(both, true);
+  const QImage& alone = first_only.surface().Drawing();
+  const QImage& over = both.surface().Drawing();
+  int lighter = 0;
+  for (int y = 0; y < alone.height(); ++y) {
+    for (int x = 0; x < alone.width(); ++x) {
+      if (qGray(over.pixel(x, y)) > qGray(alone.pixel(x, y)) + 2) ++lighter;
+    }
+  }
+  if (lighter > 0) SaveForInspection("overlap", over, alone);
+  EXPECT_EQ(lighter, 0);
+}
+
 // Cls clears only what passes inked since the last Cls: a pass after it must look exactly like
 // the same pass on a new surface, whatever the passes before it painted and however the surface
 // was resized between them.
