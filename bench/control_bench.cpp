@@ -26,8 +26,8 @@ class QuietSite : public host::Site {
 };
 
 std::u16string DemoCaption(int angle, int repeats) {
-  std::u16string caption =
-      u"<t=12><r=900><y=3000>CREDIT TEXT<r=" + QString::number(angle * 10).toStdU16String() + u">";
+  std::u16string caption = u"<t=12><r=900><y=3000>Made with the Scrivet control<r=" +
+                           QString::number(angle * 10).toStdU16String() + u">";
   for (int r = 0; r < repeats; ++r) {
     if (r > 0) caption += u"<t=12>";
     caption += u"<x=1537.5><y=1680><w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!";

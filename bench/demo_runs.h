@@ -52,7 +52,7 @@ inline void PaintDemoPass(host::UserControl& control, int escapement, int repeat
   double line_start_x = 0;
   PrintRun(control, u"", 0, 400, 0, 0, line_start_x);  // the run before the first tag
   control.SetCurrentY(3000);
-  PrintRun(control, u"CREDIT TEXT", 900, 400, 0, 0, line_start_x);
+  PrintRun(control, u"Made with the Scrivet control", 900, 400, 0, 0, line_start_x);
   for (int r = 0; r < repeats; ++r) {
     control.SetForeColor(12);
     line_start_x = 1537.5;

@@ -42,7 +42,7 @@ class PangoRenderer {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cairo_, options);
     cairo_font_options_destroy(options);
-    credit_ = Make(u"CREDIT TEXT", 400, false, false, 12 / 255.0, 0, 0);
+    credit_ = Make(u"Made with the Scrivet control", 400, false, false, 12 / 255.0, 0, 0);
     for (const scrivet_bench::DemoRun& run : scrivet_bench::kSampleRuns) {
       const bool demo = run.text == u"demo!";
       sample_.push_back(Make(run.text, run.weight, run.italic != 0, run.underline != 0,

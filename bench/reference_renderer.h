@@ -155,7 +155,7 @@ class ReferenceRenderer {
   ReferenceRenderer() : image_(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied) {
     std::vector<double> angles{90.0};
     for (int i = 1; i <= kAngles; ++i) angles.push_back(std::fmod(20.0 * i, 360.0));
-    credit_ = Shape(u"CREDIT TEXT", 400, false, false, kRed, angles);
+    credit_ = Shape(u"Made with the Scrivet control", 400, false, false, kRed, angles);
     for (const scrivet_bench::DemoRun& run : scrivet_bench::kSampleRuns) {
       const QRgb colour = run.text == u"demo!" ? kMagenta : kRed;
       sample_.push_back(
