@@ -26,6 +26,7 @@
 #include "host/message_service.h"
 #include "host/runtime.h"
 #include "host/types.h"
+#include "runtime/runtime_directory.h"
 #include "window/control_view.h"
 #include "window/message_box.h"
 
@@ -234,9 +235,15 @@ bool ChooseOffscreenWithoutDisplay(const char* program) {
   return true;
 }
 
+// Before the application exists: a runtime folder, and offscreen drawing without a display.
+bool PrepareEnvironment(const char* program) {
+  EnsureRuntimeDirectory();
+  return ChooseOffscreenWithoutDisplay(program);
+}
+
 struct FormApplication::Impl {
   Impl(int& argc, char** argv)
-      : offscreen(ChooseOffscreenWithoutDisplay(argc > 0 ? argv[0] : nullptr)), app(argc, argv) {
+      : offscreen(PrepareEnvironment(argc > 0 ? argv[0] : nullptr)), app(argc, argv) {
     previous = CurrentMessageService();
     SetMessageService(&boxes);
   }
