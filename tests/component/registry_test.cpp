@@ -147,38 +147,37 @@ TEST_F(Created, CanUnloadNowCountsInstancesAndLocks) {
   dlclose(handle);
 }
 
-TEST_F(Created, AnswersOnlyOnTheThreadThatCreatedIt) {
-  auto instance = host::CreateControl(kProgId);
-  std::string error;
-  int number = 0;
+// Runs call on a thread of its own and returns the platform error it raised there.
+template <typename Call>
+host::PlatformError ErrorOnAnotherThread(Call call) {
+  host::PlatformError error(host::ErrorNumber::kAutomation, "no error was raised");
   std::thread other([&] {
     try {
-      instance->dispatch().Let(u"DrawX", std::int32_t{5});
+      call();
     } catch (const host::PlatformError& e) {
-      error = e.what();
-      number = static_cast<int>(e.number());
+      error = e;
     }
   });
   other.join();
-  EXPECT_EQ(number, static_cast<int>(host::ErrorNumber::kWrongThread));
-  EXPECT_NE(error.find("thread other than the one that created it"), std::string::npos) << error;
+  return error;
+}
+
+TEST_F(Created, AnswersOnlyOnTheThreadThatCreatedIt) {
+  auto instance = host::CreateControl(kProgId);
+  const host::PlatformError error =
+      ErrorOnAnotherThread([&] { instance->dispatch().Let(u"DrawX", std::int32_t{5}); });
+  EXPECT_EQ(error.number(), host::ErrorNumber::kWrongThread);
+  EXPECT_NE(std::string(error.what()).find("thread other than the one that created it"),
+            std::string::npos)
+      << error.what();
   EXPECT_EQ(std::get<std::int32_t>(instance->dispatch().Get(u"DrawX")), 0);
 }
 
 TEST_F(Created, OnlyOnTheUserInterfaceThread) {
-  std::string error;
-  int number = 0;
-  std::thread other([&] {
-    try {
-      host::CreateControl(kProgId);
-    } catch (const host::PlatformError& e) {
-      error = e.what();
-      number = static_cast<int>(e.number());
-    }
-  });
-  other.join();
-  EXPECT_EQ(number, static_cast<int>(host::ErrorNumber::kWrongThread));
-  EXPECT_NE(error.find("only on the user-interface thread"), std::string::npos) << error;
+  const host::PlatformError error = ErrorOnAnotherThread([] { host::CreateControl(kProgId); });
+  EXPECT_EQ(error.number(), host::ErrorNumber::kWrongThread);
+  EXPECT_NE(std::string(error.what()).find("only on the user-interface thread"), std::string::npos)
+      << error.what();
 }
 
 // Each broken registry gives a clear error and leaves the file as it was.
