@@ -1,14 +1,19 @@
 #include "host/snapshot.h"
 
-#include <QImage>
+#include <QFile>
 #include <QString>
 
+#include "picture/png_writer.h"
 #include "surface/surface.h"
 
 namespace host {
 
 bool SaveSurfacePng(const UserControl& control, const std::string& path) {
-  return control.surface().Composed().save(QString::fromStdString(path), "PNG");
+  const std::optional<QByteArray> png = EncodePng(control.surface().Composed());
+  if (!png) return false;
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*png) == png->size() &&
+         file.flush();
 }
 
 }  // namespace host

@@ -1,0 +1,79 @@
+#include "picture/png_writer.h"
+
+#include <spng.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace host {
+namespace {
+
+bool IsOpaque(const QImage& image) {
+  if (!image.hasAlphaChannel()) return true;
+  const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                              image.format() == QImage::Format_ARGB32
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
+struct ContextFree {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+}  // namespace
+
+std::optional<QByteArray> EncodePng(const QImage& image) {
+  if (image.isNull()) return std::nullopt;
+  const bool opaque = IsOpaque(image);
+  const QImage pixels =
+      image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+  if (pixels.isNull()) return std::nullopt;
+
+  const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!context) return std::nullopt;
+  spng_ctx* const png = context.get();
+  spng_ihdr header{};
+  header.width = static_cast<std::uint32_t>(pixels.width());
+  header.height = static_cast<std::uint32_t>(pixels.height());
+  header.bit_depth = 8;
+  header.color_type = opaque ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  // A caption is runs of text on a flat background: unfiltered rows compressed as runs of
+  // repeated bytes come out smaller than zlib's default settings and several times faster.
+  if (spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1) || spng_set_ihdr(png, &header) ||
+      spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING) ||
+      spng_set_option(png, SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE) ||
+      spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1)) {
+    return std::nullopt;
+  }
+  // Row by row: a QImage's lines may be padded past the pixels.
+  if (spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG,
+                        SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
+    return std::nullopt;
+  }
+  const std::size_t row_bytes = std::size_t(pixels.width()) * (opaque ? 3 : 4);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const int result = spng_encode_row(png, pixels.constScanLine(y), row_bytes);
+    if (result == SPNG_EOI) break;  // the last row finishes the file
+    if (result != 0) return std::nullopt;
+  }
+  int error = 0;
+  std::size_t length = 0;
+  void* const encoded = spng_get_png_buffer(png, &length, &error);
+  if (!encoded || error) {
+    std::free(encoded);
+    return std::nullopt;
+  }
+  QByteArray bytes(static_cast<const char*>(encoded), static_cast<qsizetype>(length));
+  std::free(encoded);
+  return bytes;
+}
+
+}  // namespace host

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+#include "picture/png_writer.h"
+
+namespace host {
+namespace {
+
+// What Qt's own reader makes of the encoded file, in the straight-alpha format.
+QImage Decoded(const QByteArray& png) {
+  QBuffer buffer;
+  buffer.setData(png);
+  QImageReader reader(&buffer, "png");
+  return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A picture with text, a gradient and (when `alpha` is below 255) translucent ink, in a
+// premultiplied image whose width pads its RGB rows.
+QImage Sample(int alpha) {
+  QImage image(37, 21, QImage::Format_ARGB32_Premultiplied);
+  image.fill(alpha == 255 ? QColor(Qt::white) : QColor(0, 0, 0, 0));
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 37, 21);
+  gradient.setColorAt(0, QColor(255, 0, 0, alpha));
+  gradient.setColorAt(1, QColor(0, 0, 255, alpha));
+  painter.fillRect(QRect(0, 0, 20, 21), gradient);
+  painter.setPen(QColor(12, 200, 7, alpha));
+  painter.drawText(QPointF(3, 15), QStringLiteral("Wg"));
+  return image;
+}
+
+TEST(PngWriterTest, DecodesToTheSamePixelsWithTheColourTypeTheAlphaNeeds) {
+  struct Case {
+    const char* name;
+    int alpha;
+    char colour_type;  // byte 25 of the file: 2 RGB, 6 RGBA
+  };
+  for (const Case& c : {Case{"opaque", 255, 2}, Case{"translucent", 128, 6}}) {
+    SCOPED_TRACE(c.name);
+    const QImage image = Sample(c.alpha);
+    const std::optional<QByteArray> png = EncodePng(image);
+    ASSERT_TRUE(png);
+    ASSERT_GT(png->size(), 33);
+    EXPECT_TRUE(png->startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(png->at(25), c.colour_type);
+    const QImage decoded = Decoded(*png);
+    EXPECT_EQ(decoded, image.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+TEST(PngWriterTest, EncodesAnyImageFormatAndRefusesANullImage) {
+  QImage indexed = Sample(255).convertToFormat(QImage::Format_Indexed8);
+  const std::optional<QByteArray> png = EncodePng(indexed);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(Decoded(*png), indexed.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_FALSE(EncodePng(QImage()));
+}
+
+}  // namespace
+}  // namespace host
