@@ -10,14 +10,13 @@
 #include <string_view>
 #include <thread>
 
+#include "common/qt_text.h"
 #include "host/component.h"
 #include "host/module.h"
 #include "host/registry.h"
 
 namespace host::component {
 
-QString ToQString(std::u16string_view text);
-std::u16string ToU16(const QString& text);
 std::optional<Guid> ParseGuid(const QString& text);
 
 // The value converted to the member type, as a late-bound caller's argument is. Raises

@@ -7,20 +7,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/qt_text.h"
 #include "component/component_internal.h"
 #include "host/errors.h"
 #include "host/runtime.h"
 
 namespace host::component {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}
 
 std::optional<Guid> ParseGuid(const QString& text) {
   const QUuid uuid = QUuid::fromString(text);

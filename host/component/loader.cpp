@@ -94,7 +94,6 @@ struct FactoryRelease {
 }  // namespace component
 
 std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
-  using component::ToQString;
   const std::string name = ToQString(progid).toStdString();
   const auto entry = FindRegistryEntry(name);
   if (!entry) {

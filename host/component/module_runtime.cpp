@@ -130,7 +130,7 @@ HResult ModuleRegisterServer(const ClassDescription& description) {
     const std::string library = LibraryPathOf(description);
     if (library.empty()) return Fail(kRegistrationFailed, "the library's own file is unknown");
     RegistryEntry entry;
-    entry.progid = component::ToQString(description.progid).toStdString();
+    entry.progid = ToQString(description.progid).toStdString();
     entry.class_id = GuidText(description.class_id);
     entry.library = library;
     entry.threading = "Apartment";
@@ -143,7 +143,7 @@ HResult ModuleRegisterServer(const ClassDescription& description) {
 
 HResult ModuleUnregisterServer(const ClassDescription& description) {
   try {
-    component::RemoveRegistryEntries(component::ToQString(description.progid).toStdString(),
+    component::RemoveRegistryEntries(ToQString(description.progid).toStdString(),
                                      GuidText(description.class_id));
     return kSOk;
   } catch (const std::exception& error) {

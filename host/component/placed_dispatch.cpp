@@ -35,9 +35,9 @@ class PlacedDispatch final : public Dispatch {
   explicit PlacedDispatch(PlacedControl& placed) : placed_(placed) {}
 
   std::int32_t GetIDOfName(std::u16string_view name) override {
-    const QString wanted = component::ToQString(name);
+    const QString wanted = ToQString(name);
     for (const ExtenderEntry& entry : kExtender) {
-      if (component::ToQString(entry.name).compare(wanted, Qt::CaseInsensitive) == 0) {
+      if (ToQString(entry.name).compare(wanted, Qt::CaseInsensitive) == 0) {
         return static_cast<std::int32_t>(entry.id);
       }
     }
@@ -94,7 +94,7 @@ class PlacedDispatch final : public Dispatch {
     if (instance == nullptr) {
       throw PlatformError(ErrorNumber::kNoSuchMember,
                           "Object doesn't support this property or method: the control " +
-                              component::ToQString(placed_.name()).toStdString() +
+                              ToQString(placed_.name()).toStdString() +
                               " was not created through the registry");
     }
     return instance->dispatch();

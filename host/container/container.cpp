@@ -1,9 +1,14 @@
+// Placed controls and their container; saving a placed control's design settings and restoring
+// them through its property bag.
 #include "host/container.h"
 
 #include <algorithm>
 
+#include "common/qt_text.h"
+#include "common/units.h"
 #include "host/component.h"
 #include "host/errors.h"
+#include "host/form.h"
 #include "host/runtime.h"
 
 namespace host {
@@ -56,6 +61,50 @@ PlacedControl* Container::Find(std::u16string_view name) {
     if (UCase(placed->name()) == wanted) return placed.get();
   }
   return nullptr;
+}
+
+ControlDesign SaveControl(PlacedControl& placed, std::u16string_view progid) {
+  ControlDesign design;
+  design.name = placed.name();
+  design.progid = std::u16string(progid);
+  design.left = placed.Left();
+  design.top = placed.Top();
+  design.width = placed.Width();
+  design.height = placed.Height();
+  // The platform's own entries come first; the control never reads or writes them.
+  design.properties.Set(u"_extentx", TwipsToHimetric(design.width));
+  design.properties.Set(u"_extenty", TwipsToHimetric(design.height));
+  placed.control().UserControl_WriteProperties(design.properties);
+  placed.ClearChanged();
+  return design;
+}
+
+void RestoreControl(PlacedControl& placed, const ControlDesign& design) {
+  // The control reads from a copy, so a handler that writes cannot change the design.
+  StoredPropertyBag bag = design.properties;
+  placed.control().UserControl_ReadProperties(bag);
+}
+
+void SaveControls(Container& container, const std::string& path) {
+  FormDesign form;
+  for (const auto& placed : container.controls()) form.controls.push_back(SaveControl(*placed));
+  WriteFormFile(form, path);
+}
+
+void LoadControls(Container& container, const std::string& path) {
+  const FormDesign form = ReadFormFile(path);
+  std::vector<std::pair<PlacedControl*, const ControlDesign*>> found;
+  for (const ControlDesign& design : form.controls) {
+    if (PlacedControl* placed = container.Find(design.name)) found.emplace_back(placed, &design);
+  }
+  if (found.empty() && !container.controls().empty()) {
+    throw PlatformError(
+        ErrorNumber::kInvalidFileFormat,
+        QStringLiteral("The form file '%1' holds no control named %2")
+            .arg(QString::fromStdString(path), ToQString(container.controls()[0]->name()))
+            .toStdString());
+  }
+  for (const auto& [placed, design] : found) RestoreControl(*placed, *design);
 }
 
 }  // namespace host

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/qt_text.h"
+#include "common/small_file.h"
 #include "host/errors.h"
 #include "picture/picture_image.h"
 
@@ -21,10 +23,6 @@ namespace {
 // size in a few bytes of header, and the surface shows at most a few hundred pixels of it.
 constexpr int kMaxSide = 16384;
 constexpr int kMaxMegabytes = 256;
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 [[noreturn]] void Invalid(const QString& path, const QString& reason) {
   throw PlatformError(ErrorNumber::kInvalidPicture,
@@ -150,27 +148,26 @@ int Picture::HeightPixels() const {
 Picture LoadPicture(std::u16string_view path) {
   if (path.empty()) return Picture();
   const QString file = ToQString(path);
-  const QFileInfo info(file);
-  if (!info.exists()) {
-    throw PlatformError(ErrorNumber::kFileNotFound,
-                        QStringLiteral("File not found: '%1'").arg(file).toStdString());
-  }
-  if (info.isDir()) Invalid(file, QStringLiteral("it is a folder"));
-  if (info.size() == 0) Invalid(file, QStringLiteral("the file is empty"));
-
   // The reader's own limit guards every allocation its handlers make, including ones we
   // cannot see in advance (a frame larger than the declared size).
-  if (info.size() > qint64(kMaxMegabytes) * 1024 * 1024) {
-    Invalid(file, QStringLiteral("the file is larger than %1 MB").arg(kMaxMegabytes));
+  SmallFile read = ReadSmallFile(file, qint64(kMaxMegabytes) * 1024 * 1024);
+  switch (read.outcome) {
+    case SmallFile::Outcome::kRead:
+      break;
+    case SmallFile::Outcome::kMissing:
+      throw PlatformError(ErrorNumber::kFileNotFound,
+                          QStringLiteral("File not found: '%1'").arg(file).toStdString());
+    case SmallFile::Outcome::kFolder:
+      Invalid(file, QStringLiteral("it is a folder"));
+    case SmallFile::Outcome::kTooLarge:
+      Invalid(file, QStringLiteral("the file is larger than %1 MB").arg(kMaxMegabytes));
+    case SmallFile::Outcome::kUnreadable:
+      throw PlatformError(
+          ErrorNumber::kPermissionDenied,
+          QStringLiteral("Permission denied: '%1': %2").arg(file, read.error).toStdString());
   }
-  QFile input(file);
-  if (!input.open(QIODevice::ReadOnly)) {
-    throw PlatformError(
-        ErrorNumber::kPermissionDenied,
-        QStringLiteral("Permission denied: '%1': %2").arg(file, input.errorString()).toStdString());
-  }
-  QByteArray data = input.readAll();
-  input.close();
+  if (read.bytes.isEmpty()) Invalid(file, QStringLiteral("the file is empty"));
+  QByteArray data = std::move(read.bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
 

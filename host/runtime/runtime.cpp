@@ -13,16 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "common/qt_text.h"
 #include "host/errors.h"
 #include "host/message_service.h"
 #include "host/observer.h"
 
 namespace host {
 namespace {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 [[noreturn]] void TypeMismatch() {
   throw PlatformError(ErrorNumber::kTypeMismatch, "Type mismatch");

@@ -10,12 +10,15 @@
 #include <QPainter>
 #include <QString>
 
+#include "common/qt_text.h"
+
 namespace host {
 
 namespace {
 
+// The description's texts (UTF-16 names, UTF-8 names, identifiers) as JSON strings.
 QString Text(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  return ToQString(text);
 }
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -3,17 +3,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "common/qt_text.h"
 #include "host/paths.h"
 
 namespace host {
 
-namespace {
-
-QString ToQ(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::u16string FromUtf8(std::string_view text) {
   const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -22,7 +17,7 @@ std::u16string FromUtf8(std::string_view text) {
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  return ToQ(text).toStdString();
+  return ToQString(text).toStdString();
 }
 
 std::u16string ValueText(const Variant& value) {
@@ -35,7 +30,7 @@ std::u16string ValueText(const Variant& value) {
     QString operator()(std::int32_t v) const { return QString::number(v); }
     QString operator()(float v) const { return QString::number(v, 'g', 9); }
     QString operator()(double v) const { return QString::number(v, 'g', 17); }
-    QString operator()(const std::u16string& s) const { return ToQ(s); }
+    QString operator()(const std::u16string& s) const { return ToQString(s); }
   } text;
   const QString q = std::visit(text, value);
   return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()),

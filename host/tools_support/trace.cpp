@@ -6,13 +6,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "common/qt_text.h"
+
 namespace host {
 
 namespace {
-
-QString ToQ(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 QJsonValue Handle(std::uintptr_t handle) {
   return static_cast<qint64>(handle);
@@ -33,7 +31,7 @@ void Write(std::FILE* out, const char* op, const QJsonObject& fields) {
 }  // namespace
 
 void TraceWriter::OnPropertyChanged(std::u16string_view key) {
-  Write(out_, "PropertyChanged", {{"key", ToQ(key)}});
+  Write(out_, "PropertyChanged", {{"key", ToQString(key)}});
 }
 
 void TraceWriter::OnCls() {
@@ -57,16 +55,18 @@ void TraceWriter::OnDeleteObject(Hgdiobj object) {
 
 void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_after,
                           float y_after) {
-  Write(out_, "Print",
-        {{"text", ToQ(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
+  Write(
+      out_, "Print",
+      {{"text", ToQString(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
 }
 
 void TraceWriter::OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) {
-  Write(out_, "MsgBox", {{"text", ToQ(text)}, {"buttons", buttons}, {"title", ToQ(title)}});
+  Write(out_, "MsgBox",
+        {{"text", ToQString(text)}, {"buttons", buttons}, {"title", ToQString(title)}});
 }
 
 void TraceWriter::OnRaiseEvent(std::u16string_view event) {
-  Write(out_, "RaiseEvent", {{"event", ToQ(event)}});
+  Write(out_, "RaiseEvent", {{"event", ToQString(event)}});
 }
 
 }  // namespace host

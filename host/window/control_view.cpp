@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/units.h"
 #include "host/container.h"
 #include "host/types.h"
 #include "surface/surface.h"
@@ -27,10 +28,6 @@ std::int16_t ShiftValue(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ControlModifier) value |= 2;
   if (modifiers & Qt::AltModifier) value |= 4;
   return value;
-}
-
-int Pixels(float twips) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
 
 }  // namespace
@@ -61,8 +58,8 @@ ControlView::~ControlView() {
 
 void ControlView::SyncGeometry() {
   const Surface& surface = placed_.control().surface();
-  const QRect wanted(Pixels(placed_.Left()), Pixels(placed_.Top()), surface.PixelWidth(),
-                     surface.PixelHeight());
+  const QRect wanted(TwipsToPixels(placed_.Left()), TwipsToPixels(placed_.Top()),
+                     surface.PixelWidth(), surface.PixelHeight());
   if (geometry() != wanted) setGeometry(wanted);
 }
 

@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+#include "common/qt_text.h"
+#include "common/units.h"
 #include "host/component.h"
 #include "host/container.h"
 #include "host/errors.h"
@@ -32,14 +34,6 @@
 
 namespace host {
 namespace {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-int Pixels(float twips) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
 
 // The platform's default window font, measured as if on a 96 dpi screen whatever the screen.
 class WindowFont {
@@ -101,7 +95,7 @@ class FormImpl final : public Form {
     window_ = std::make_unique<FormWidget>();
     window_->setWindowTitle(ToQString(design.caption));
     window_->setFont(font_.font());
-    window_->resize(Pixels(design.client_width), Pixels(design.client_height));
+    window_->resize(TwipsToPixels(design.client_width), TwipsToPixels(design.client_height));
     for (const ControlDesign& control : design.controls) Place(control);
     for (const TimerDesign& timer : design.timers) AddTimer(timer);
   }
@@ -175,7 +169,7 @@ class FormImpl final : public Form {
   static float FromExtent(const ControlDesign& design, std::u16string_view key) {
     const Variant* extent = design.properties.Find(key);
     const auto* himetric = extent ? std::get_if<std::int32_t>(extent) : nullptr;
-    return himetric && *himetric > 0 ? static_cast<float>(*himetric * 1440.0 / 2540.0) : 0.0f;
+    return himetric && *himetric > 0 ? HimetricToTwips(*himetric) : 0.0f;
   }
 
   void AddTimer(const TimerDesign& design) {

@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/qt_text.h"
+
 namespace host {
 namespace {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // The classic button sets (the low four bits of the box's value) and what each button answers.
 enum Answer { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };

@@ -92,9 +92,6 @@ struct FormDesign {
   std::vector<TimerDesign> timers;
 };
 
-// The control's extent in HIMETRIC (hundredths of a millimetre) for a size in twips.
-std::int32_t TwipsToHimetric(float twips);
-
 // Reads a form file. A missing file raises kFileNotFound "File not found: '<path>'"; an
 // unreadable one kPermissionDenied; a file that is not a form document (not JSON, cut off,
 // keys of the wrong type) kInvalidFileFormat, with the file, the reason and, for JSON errors,

@@ -1,0 +1,27 @@
+// Text between the platform's boundary, which speaks UTF-16 strings, and Qt (platform-internal).
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// A copy of the text as a QString.
+inline QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// The text without a copy, for the length of one call: whatever keeps it longer (a cache) makes
+// its own copy. The caller's text must outlive the QString.
+inline QString BorrowQString(std::u16string_view text) {
+  return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                              static_cast<qsizetype>(text.size()));
+}
+
+inline std::u16string ToU16(const QString& text) {
+  return text.toStdU16String();
+}
+
+}  // namespace host
