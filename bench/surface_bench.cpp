@@ -2,7 +2,7 @@
 
 #include "demo_runs.h"
 #include "fixed_iterations.h"
-#include "gdi/font_cache.h"
+#include "gdi/caches.h"
 #include "surface/surface.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gdi/font_cache.h"
+#include "gdi/font_resolution.h"
 #include "host/types.h"
 
 namespace host {

@@ -7,24 +7,22 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/font.h"
 #include "host/picture.h"
 #include "host/types.h"
+#include "surface/ink_layer.h"
+#include "surface/printer.h"
 
 namespace host {
 
 namespace gdi {
 struct ResolvedFont;
-struct RunImage;
 }  // namespace gdi
 
 class Surface {
@@ -66,8 +64,8 @@ class Surface {
   // kInvalidPropertyValue for a size below 0, above kMaxSide or not a number.
   bool SetWidth(float twips);
   bool SetHeight(float twips);
-  int PixelWidth() const { return ink_.width(); }
-  int PixelHeight() const { return ink_.height(); }
+  int PixelWidth() const { return ink_.Width(); }
+  int PixelHeight() const { return ink_.Height(); }
 
   OleColor BackColor() const { return back_color_; }
   void SetBackColor(OleColor color);
@@ -92,41 +90,14 @@ class Surface {
   // The font that Print and the measurements use: the selected object's, or while none is
   // alive the font description's. Valid until the next call.
   const gdi::ResolvedFont& CurrentFont() const;
-  void PrintLine(const gdi::ResolvedFont& font, const QString& text, float x, float y);
-  // The pixel the pen lies in and the pen's sub-pixel phase within it on each axis.
-  struct Phase {
-    int base_x;
-    int base_y;
-    int x;
-    int y;
-  };
-  static Phase PhaseOf(double pen_x, double pen_y);
-  // Paints a line of at most gdi::kPieceLength characters; returns its advance.
-  double PaintShortLine(const gdi::ResolvedFont& font, const QString& text, double pen_x,
-                        double pen_y);
-  void PaintPiece(const gdi::ResolvedFont& font, const QString& text, double pen_x, double pen_y,
-                  double advance);
-  void DrawRunImage(const gdi::RunImage& run, const Phase& phase);
-  void MarkInked(QRect area);
-  QPainter& InkPainter();
-  void EndInkPainter();
-  // Whether the ink painter copies what it draws (over pixels known to hold no ink) rather than
-  // blending it; the mode is switched only when it changes.
-  void SetInkCopies(bool copies);
   void Resize(float width, float height);
   void PaintBorder(QPainter& painter) const;
   void Changed();
 
-  QImage ink_;
-  // Where the ink layer may hold ink: everything outside these rectangles is transparent, so Cls
-  // need only clear them (a pass inks a small part of the surface, run by run). Past
-  // kMaxInkedRects they fold into one bounding rectangle.
-  static constexpr std::size_t kMaxInkedRects = 32;
-  std::vector<QRect> inked_;
+  InkLayer ink_;
+  Printer printer_;
   mutable QImage drawing_;
   mutable bool drawing_stale_ = true;
-  std::optional<QPainter> ink_painter_;
-  bool ink_copies_ = false;
   float width_ = kDefaultWidth;
   float height_ = kDefaultHeight;
   float x_ = 0;
@@ -140,11 +111,6 @@ class Surface {
   mutable const gdi::ResolvedFont* selected_font_ = nullptr;
   mutable std::uint64_t selected_font_deletions_ = 0;
   mutable std::shared_ptr<const gdi::ResolvedFont> description_font_;
-  // The last short line printed, the serial of its font and its advance (serials are never
-  // reused, and 0 names no font).
-  std::uint64_t last_line_serial_ = 0;
-  std::u16string last_line_;
-  double last_line_advance_ = 0;
   OleColor back_color_ = 0xFFFFFF;
   OleColor fore_color_ = 0;
   std::int16_t border_style_ = 0;

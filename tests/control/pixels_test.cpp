@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "control_fixture.h"
-#include "host/surface/surface.h"
+#include "surface/surface.h"
 
 namespace scrivet::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "gdi/font_cache.h"
+#include "gdi/font_resolution.h"
 #include "gdi/handles.h"
 #include "host/gdi.h"
 #include "host/observer.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gdi/font_cache.h"
+#include "gdi/caches.h"
+#include "gdi/font_resolution.h"
 #include "host/errors.h"
 #include "host/gdi.h"
 #include "host/observer.h"

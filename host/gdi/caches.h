@@ -1,0 +1,36 @@
+// The caches behind the graphics calls, together (platform-internal): resolved fonts, advances
+// and run images. Each is keyed by what decides its result and bounded; all three can be turned
+// off (each Print then shapes and paints afresh) to compare both paths.
+#pragma once
+
+#include <QString>
+
+namespace host::gdi {
+
+// Bounds of the caches. Resolved fonts are few (one per distinct argument set); advances and run
+// images are counted in bytes.
+inline constexpr qsizetype kMaxFonts = 256;
+inline constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
+inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;
+// Runs longer than this are measured and painted afresh, never cached.
+inline constexpr qsizetype kMaxCachedTextLength = 256;
+
+// What the caches hold now, in the units of their bounds.
+struct CacheUse {
+  qsizetype fonts;
+  qsizetype advance_bytes;
+  qsizetype run_image_bytes;
+};
+CacheUse CurrentCacheUse();
+
+void SetCachesEnabled(bool enabled);
+bool CachesEnabled();
+void ClearCaches();
+
+// A copy of text that owns its characters: what a cache keeps must outlive the caller's text,
+// which may be borrowed (BorrowQString).
+inline QString OwnedCopy(const QString& text) {
+  return QString(text.constData(), text.size());
+}
+
+}  // namespace host::gdi

@@ -1,0 +1,117 @@
+#include "gdi/font_resolution.h"
+
+#include <QCache>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/qt_text.h"
+#include "host/font.h"
+#include "host/types.h"
+
+namespace host::gdi {
+namespace {
+
+std::uint64_t g_next_serial = 1;
+
+QCache<FontKey, std::shared_ptr<const ResolvedFont>>& FontCache() {
+  static QCache<FontKey, std::shared_ptr<const ResolvedFont>> cache(kMaxFonts);
+  return cache;
+}
+
+int EmPixels(const FontKey& key, const QFont& probe) {
+  const std::int64_t height = key.numbers[kHeight];
+  if (height == 0) return kDefaultFontPixels;
+  const int pixels = static_cast<int>(std::min<std::int64_t>(std::abs(height), kMaxFontPixels));
+  if (height < 0) return pixels;  // the character (em) height
+  // A positive height is the cell height, ascent plus descent: scale the em size to fit it.
+  QFont font = probe;
+  font.setPixelSize(pixels);
+  const QFontMetricsF metrics(font);
+  const double cell = metrics.ascent() + metrics.descent();
+  if (cell <= 0) return pixels;
+  return std::clamp(static_cast<int>(std::lround(pixels * pixels / cell)), 1, kMaxFontPixels);
+}
+
+std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
+  auto resolved = std::make_shared<ResolvedFont>();
+  resolved->serial = g_next_serial++;
+  QFont font;
+  const QString face = QString::fromUtf8(key.face.data(), static_cast<qsizetype>(key.face.size()));
+  if (!face.isEmpty()) font.setFamily(face);
+  int weight = key.numbers[kWeight];
+  if (weight <= 0) weight = 400;
+  font.setWeight(static_cast<QFont::Weight>(std::min(weight, 1000)));
+  font.setItalic(key.numbers[kItalic] != 0);
+  // Advances add up run by run (the pen moves by each run's width), as the classic text call
+  // does without kerning; unhinted outlines keep widths the same at every angle.
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  font.setPixelSize(EmPixels(key, font));
+  if (key.numbers[kWidth] > 0) {
+    const double average = QFontMetricsF(font).averageCharWidth();
+    if (average > 0) {
+      font.setStretch(std::clamp(
+          static_cast<int>(std::lround(100.0 * key.numbers[kWidth] / average)), 1, 4000));
+    }
+  }
+  resolved->font = font;
+  resolved->metrics = QFontMetricsF(font);
+  resolved->angle_degrees = std::fmod(key.numbers[kEscapement] / 10.0, 360.0);
+  resolved->cos_angle = std::cos(resolved->angle_degrees * M_PI / 180.0);
+  resolved->sin_angle = std::sin(resolved->angle_degrees * M_PI / 180.0);
+  resolved->underline = key.numbers[kUnderline] != 0;
+  resolved->strike_out = key.numbers[kStrikeOut] != 0;
+  resolved->ascent = resolved->metrics.ascent();
+  resolved->height = resolved->metrics.ascent() + resolved->metrics.descent();
+  resolved->underline_pos = resolved->metrics.underlinePos();
+  resolved->strike_out_pos = resolved->metrics.strikeOutPos();
+  resolved->line_width = std::max(1.0, resolved->metrics.lineWidth());
+  return resolved;
+}
+
+}  // namespace
+
+size_t qHash(const FontKey& key, size_t seed) {
+  // The numbers are hashed as one block of bytes: a run font is looked up for every run, and
+  // combining thirteen separate hashes costs more than the rest of the lookup.
+  static_assert(sizeof(key.numbers) == 13 * sizeof(std::int32_t));
+  // The face, a short name, is folded in character by character rather than by a second call.
+  seed = qHashBits(key.numbers.data(), sizeof(key.numbers), seed);
+  for (const char c : key.face) seed = seed * 31 + std::uint8_t(c);
+  return seed;
+}
+
+FontKey DescriptionFontKey(const FontDescription& description) {
+  FontKey key;
+  const double pixels = description.Size() * kSurfaceDpi / 72.0;
+  key.numbers[kHeight] = -std::max(1, static_cast<int>(std::lround(pixels)));
+  key.numbers[kWeight] = description.Bold() ? 700 : 400;
+  key.numbers[kItalic] = description.Italic() ? -1 : 0;
+  key.numbers[kUnderline] = description.Underline() ? -1 : 0;
+  key.numbers[kStrikeOut] = description.Strikethrough() ? -1 : 0;
+  key.numbers[kCharSet] = 1;
+  key.face = ToQString(description.Name()).toStdString();
+  return key;
+}
+
+std::shared_ptr<const ResolvedFont> ResolveFont(const FontKey& key) {
+  if (!CachesEnabled()) return MakeFont(key);
+  auto& cache = FontCache();
+  if (auto* found = cache.object(key)) return *found;
+  auto made = MakeFont(key);
+  cache.insert(key, new std::shared_ptr<const ResolvedFont>(made));
+  return made;
+}
+
+qsizetype FontCacheUse() {
+  return FontCache().totalCost();
+}
+
+void ClearFontCache() {
+  FontCache().clear();
+}
+
+}  // namespace host::gdi

@@ -1,0 +1,60 @@
+#include "gdi/run_cache.h"
+
+#include <QCache>
+#include <QHashFunctions>
+
+#include <cstdint>
+
+#include "gdi/caches.h"
+#include "gdi/text_advance.h"
+
+namespace host::gdi {
+namespace {
+
+struct RunKey {
+  std::uint64_t serial;
+  QString text;
+  QRgb colour;
+  int phase_x;
+  int phase_y;
+  bool operator==(const RunKey&) const = default;
+};
+size_t qHash(const RunKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.serial, key.text, key.colour, key.phase_x, key.phase_y);
+}
+
+QCache<RunKey, RunImage>& RunImageCache() {
+  static QCache<RunKey, RunImage> cache(kMaxRunImageBytes);
+  return cache;
+}
+
+}  // namespace
+
+const RunImage* FindOrMakeRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+                                   int phase_x, int phase_y) {
+  if (!CachesEnabled() || text.size() > kMaxCachedTextLength) return nullptr;
+  auto& cache = RunImageCache();
+  RunKey key{font.serial, text, colour, phase_x, phase_y};
+  if (const RunImage* found = cache.object(key)) return found;
+
+  std::optional<RunImage> made =
+      RasteriseRun(font, text, colour, phase_x, phase_y, Advance(font, text));
+  if (!made) return nullptr;
+  const qsizetype cost = made->image.sizeInBytes() + text.size() * 2 + 128;
+  auto* run = new RunImage(std::move(*made));
+  key.text = OwnedCopy(key.text);
+  // The cache owns the run from here; it refuses (and deletes) only a run costlier than all it
+  // may hold.
+  if (!cache.insert(std::move(key), run, cost)) return nullptr;
+  return run;
+}
+
+qsizetype RunCacheUse() {
+  return RunImageCache().totalCost();
+}
+
+void ClearRunCache() {
+  RunImageCache().clear();
+}
+
+}  // namespace host::gdi

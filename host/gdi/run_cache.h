@@ -1,0 +1,24 @@
+// The cache of run images (platform-internal): a run painted before is drawn again from its image,
+// which costs a fraction of shaping and rasterising it.
+#pragma once
+
+#include <QRgb>
+#include <QString>
+
+#include "gdi/font_resolution.h"
+#include "gdi/run_raster.h"
+
+namespace host::gdi {
+
+// The image of the run in the font and colour for a pen at the phase: found by one lookup, or on a
+// miss measured, rendered and kept. Null when the caches are off or the run is too long or too
+// large to keep (the caller paints it directly). The pointer is valid until the caches next
+// change.
+const RunImage* FindOrMakeRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+                                   int phase_x, int phase_y);
+
+// The run cache's share of CurrentCacheUse and ClearCaches.
+qsizetype RunCacheUse();
+void ClearRunCache();
+
+}  // namespace host::gdi

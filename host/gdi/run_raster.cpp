@@ -1,0 +1,89 @@
+#include "gdi/run_raster.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace host::gdi {
+namespace {
+
+// Runs whose image would be larger than this are painted directly.
+constexpr qint64 kMaxRunImagePixels = 512 * 512;
+
+// Cuts the transparent margin off a run image: a turned run's bounding box is mostly empty,
+// and every pixel of the image is blended on each pass.
+void TrimToInk(RunImage& run) {
+  const QImage& image = run.image;
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) {
+    run.image = QImage();
+    return;
+  }
+  if (left == 0 && top == 0 && right == image.width() - 1 && bottom == image.height() - 1) return;
+  run.image = image.copy(left, top, right - left + 1, bottom - top + 1);
+  run.offset += QPoint(left, top);
+}
+
+}  // namespace
+
+void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
+              const QColor& colour, double advance) {
+  painter.save();
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  painter.translate(pen);
+  if (font.angle_degrees != 0) painter.rotate(-font.angle_degrees);
+  painter.setFont(font.font);
+  painter.setPen(colour);
+  painter.drawText(QPointF(0, font.ascent), text);
+  // The decorations follow the rotated baseline: they are drawn in the run's own frame.
+  const double line = font.line_width;
+  if (font.underline) {
+    painter.fillRect(QRectF(0, font.ascent + font.underline_pos - line / 2, advance, line), colour);
+  }
+  if (font.strike_out) {
+    painter.fillRect(QRectF(0, font.ascent - font.strike_out_pos - line / 2, advance, line),
+                     colour);
+  }
+  painter.restore();
+}
+
+std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
+                                     int phase_x, int phase_y, double advance) {
+  // The run's extent in its own frame (ink and cell, decorations included), turned about the
+  // pen and moved by the phase, gives the image's pixel bounds.
+  QRectF local = font.metrics.boundingRect(text).translated(0, font.ascent);
+  local = local.united(QRectF(0, 0, advance, font.height)).adjusted(-2, -2, 2, 2);
+  const double px = double(phase_x) / kPhases;
+  const double py = double(phase_y) / kPhases;
+  const QRectF turned = QTransform().translate(px, py).rotate(-font.angle_degrees).mapRect(local);
+  const int left = static_cast<int>(std::floor(turned.left()));
+  const int top = static_cast<int>(std::floor(turned.top()));
+  const int width = static_cast<int>(std::ceil(turned.right())) - left;
+  const int height = static_cast<int>(std::ceil(turned.bottom())) - top;
+  if (qint64(width) * height > kMaxRunImagePixels) return std::nullopt;
+
+  RunImage run;
+  run.advance = advance;
+  run.image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+  run.image.fill(Qt::transparent);
+  run.offset = QPoint(left, top);
+  {
+    QPainter painter(&run.image);
+    PaintRun(painter, font, QPointF(px - left, py - top), text, QColor::fromRgb(colour), advance);
+  }
+  TrimToInk(run);
+  return run;
+}
+
+}  // namespace host::gdi

@@ -1,0 +1,38 @@
+// Rasterising a run (platform-internal): text in a resolved font with its decorations, turned by
+// the font's angle, painted into a painter or into a small image of its own.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+#include "gdi/font_resolution.h"
+
+namespace host::gdi {
+
+// Paints text with its decorations, the cell's top-left at `pen` (pixels), rotated about the
+// pen by the font's angle. `advance` is Advance(font, text).
+void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
+              const QColor& colour, double advance);
+
+// A run rendered into its own small image, drawn with its top-left at floor(pen) + offset.
+struct RunImage {
+  QImage image;  // premultiplied, trimmed to its ink; null when the run has no ink
+  QPoint offset;
+  double advance = 0;  // Advance(font, text): a cached run needs no second lookup to move the pen
+};
+
+// Sub-pixel phases of the pen per pixel on each axis: run images are rendered for the pen's
+// position rounded to one of these, so a cached run lands within 1/(2*kPhases) pixel of the pen.
+inline constexpr int kPhases = 4;
+
+// The run rendered for a pen whose fractional pixel position is the phase; nothing when its image
+// would be too large to keep (the caller paints it directly).
+std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
+                                     int phase_x, int phase_y, double advance);
+
+}  // namespace host::gdi

@@ -1,0 +1,22 @@
+// Measuring a run's advance, and cutting long text into the pieces it is measured and painted in
+// (platform-internal). Advances are cached per resolved font and text: measuring a run shapes it.
+#pragma once
+
+#include <QString>
+
+#include "gdi/font_resolution.h"
+
+namespace host::gdi {
+
+// The advance of text in pixels, unrotated. Long texts are measured in pieces of at most
+// kPieceLength characters (never splitting a surrogate pair), the same pieces Print paints.
+double Advance(const ResolvedFont& font, const QString& text);
+inline constexpr qsizetype kPieceLength = 512;
+// The length of the piece of text starting at `from`.
+qsizetype PieceLength(const QString& text, qsizetype from);
+
+// The advance cache's share of CurrentCacheUse and ClearCaches.
+qsizetype AdvanceCacheUse();
+void ClearAdvanceCache();
+
+}  // namespace host::gdi

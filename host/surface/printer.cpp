@@ -1,0 +1,182 @@
+#include "surface/printer.h"
+
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/qt_text.h"
+#include "common/units.h"
+#include "gdi/run_cache.h"
+#include "gdi/text_advance.h"
+#include "surface/ink_layer.h"
+
+namespace host {
+namespace {
+
+// Calls `line` for every line of the text and `line_break` between two lines. A line ends at
+// CR LF, and also at a lone CR or a lone LF: each of the three is one line break.
+template <typename Line, typename Break>
+void ForEachLine(const QString& text, Line line, Break line_break) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    line(QStringView(text).mid(start, i - start).toString());
+    line_break();
+    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  line(start == 0 ? text : QStringView(text).mid(start).toString());
+}
+
+// Whether a run can show on `area`: a generous extent of the run in its own frame, turned about
+// the pen, meets it. Nothing of a run outside that extent can be visible. Its corners are
+// turned by hand (a transform costs more here than the rest of a cached run's bookkeeping).
+bool CanReach(const gdi::ResolvedFont& font, double pen_x, double pen_y, double advance,
+              const QRectF& area) {
+  const double h = font.height;
+  const double c = font.cos_angle;
+  const double s = font.sin_angle;
+  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
+  for (const double x : {-h, advance + h}) {
+    for (const double y : {-h, 2 * h}) {
+      // Counter-clockwise on the screen, whose y axis points down.
+      const double turned_x = pen_x + x * c + y * s;
+      const double turned_y = pen_y - x * s + y * c;
+      left = std::min(left, turned_x);
+      right = std::max(right, turned_x);
+      top = std::min(top, turned_y);
+      bottom = std::max(bottom, turned_y);
+    }
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(area);
+}
+
+// The pixel the pen lies in and the pen's sub-pixel phase within it on each axis.
+struct Phase {
+  QPoint base;
+  int x;
+  int y;
+};
+
+Phase PhaseOf(double pen_x, double pen_y) {
+  const double floor_x = std::floor(pen_x);
+  const double floor_y = std::floor(pen_y);
+  Phase phase{QPoint(static_cast<int>(floor_x), static_cast<int>(floor_y)),
+              static_cast<int>(std::lround((pen_x - floor_x) * gdi::kPhases)),
+              static_cast<int>(std::lround((pen_y - floor_y) * gdi::kPhases))};
+  if (phase.x == gdi::kPhases) phase.x = 0, phase.base.rx() += 1;
+  if (phase.y == gdi::kPhases) phase.y = 0, phase.base.ry() += 1;
+  return phase;
+}
+
+bool PenOnSurface(const InkLayer& ink, double pen_x, double pen_y) {
+  return pen_x >= 0 && pen_y >= 0 && pen_x < ink.Width() && pen_y < ink.Height();
+}
+
+}  // namespace
+
+Pen Printer::Print(InkLayer& ink, const gdi::ResolvedFont& font, std::u16string_view text,
+                   const QColor& colour, Pen pen) {
+  const float line_height = PixelsToTwips(font.height);
+  ForEachLine(
+      BorrowQString(text),
+      [&](const QString& line) {
+        const double advance = PrintLine(ink, font, line, colour, double(pen.x) / kTwipsPerPixel,
+                                         double(pen.y) / kTwipsPerPixel);
+        pen.x += PixelsToTwips(advance);
+      },
+      [&] {
+        pen.x = 0;
+        pen.y += line_height;
+      });
+  return pen;
+}
+
+float Printer::TextWidth(const gdi::ResolvedFont& font, std::u16string_view text) const {
+  if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
+  if (font.serial == last_line_serial_ && text == last_line_) {
+    return PixelsToTwips(last_line_advance_);
+  }
+  double widest = 0;
+  ForEachLine(
+      BorrowQString(text),
+      [&](const QString& line) { widest = std::max(widest, gdi::Advance(font, line)); }, [] {});
+  return PixelsToTwips(widest);
+}
+
+float Printer::TextHeight(const gdi::ResolvedFont& font, std::u16string_view text) const {
+  int lines = 0;
+  ForEachLine(
+      BorrowQString(text), [&](const QString&) { ++lines; }, [] {});
+  return PixelsToTwips(font.height * lines);
+}
+
+double Printer::PrintLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                          const QColor& colour, double pen_x, double pen_y) {
+  if (text.isEmpty()) return 0;
+  if (text.size() <= gdi::kPieceLength) {
+    const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
+    last_line_serial_ = font.serial;
+    last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()),
+                      std::size_t(text.size()));
+    last_line_advance_ = advance;
+    return advance;
+  }
+  // A long line is painted piece by piece, each piece only when it can reach the surface.
+  const double dx = font.cos_angle;
+  const double dy = -font.sin_angle;
+  double advance = 0;
+  for (qsizetype from = 0; from < text.size();) {
+    const qsizetype length = gdi::PieceLength(text, from);
+    const QString piece = text.mid(from, length);
+    const double piece_advance = font.metrics.horizontalAdvance(piece);
+    PrintPiece(ink, font, piece, colour, pen_x + advance * dx, pen_y + advance * dy, piece_advance);
+    advance += piece_advance;
+    from += length;
+  }
+  return advance;
+}
+
+double Printer::PrintShortLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                               const QColor& colour, double pen_x, double pen_y) {
+  if (ink.IsNull()) return gdi::Advance(font, text);
+  // A run whose pen lies on the surface is visible (or blank); any other is looked for only when
+  // its extent can reach the surface.
+  if (!PenOnSurface(ink, pen_x, pen_y)) {
+    const double advance = gdi::Advance(font, text);
+    if (!CanReach(font, pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
+      return advance;
+    }
+  }
+  // One lookup finds a run painted before and gives its advance as well. Drawing it wherever it
+  // lies is exact: what falls off the surface is clipped.
+  const Phase phase = PhaseOf(pen_x, pen_y);
+  if (const gdi::RunImage* run =
+          gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
+    ink.DrawRunImage(*run, phase.base);
+    return run->advance;
+  }
+  const double advance = gdi::Advance(font, text);
+  ink.PaintRun(font, QPointF(pen_x, pen_y), text, colour, advance);
+  return advance;
+}
+
+void Printer::PrintPiece(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                         const QColor& colour, double pen_x, double pen_y, double advance) {
+  if (ink.IsNull()) return;
+  if (!PenOnSurface(ink, pen_x, pen_y) &&
+      !CanReach(font, pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
+    return;
+  }
+  const Phase phase = PhaseOf(pen_x, pen_y);
+  if (const gdi::RunImage* run =
+          gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
+    ink.DrawRunImage(*run, phase.base);
+    return;
+  }
+  ink.PaintRun(font, QPointF(pen_x, pen_y), text, colour, advance);
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// Printing text onto an ink layer (platform-internal): line by line, a long line piece by piece,
+// each run drawn from its cached image where there is one, and measuring text in the same font.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::gdi {
+struct ResolvedFont;
+}
+
+namespace host {
+
+class InkLayer;
+
+// A pen position in twips.
+struct Pen {
+  float x;
+  float y;
+};
+
+class Printer {
+ public:
+  // Prints the text from the pen, each line on its own: a line ends at CR LF, a lone CR or a
+  // lone LF, and the next starts at the left edge one line lower. Returns where the pen ends.
+  Pen Print(InkLayer& ink, const gdi::ResolvedFont& font, std::u16string_view text,
+            const QColor& colour, Pen pen);
+  // The advance of the widest line and the height of all lines, in twips.
+  float TextWidth(const gdi::ResolvedFont& font, std::u16string_view text) const;
+  float TextHeight(const gdi::ResolvedFont& font, std::u16string_view text) const;
+
+ private:
+  // Prints one line from the pen (pixels); returns its advance in pixels.
+  double PrintLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                   const QColor& colour, double pen_x, double pen_y);
+  double PrintShortLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                        const QColor& colour, double pen_x, double pen_y);
+  void PrintPiece(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+                  const QColor& colour, double pen_x, double pen_y, double advance);
+
+  // The last short line printed, the serial of its font and its advance (serials are never
+  // reused, and 0 names no font): the render pass measures the run it has just printed to move
+  // the pen along a turned baseline.
+  std::uint64_t last_line_serial_ = 0;
+  std::u16string last_line_;
+  double last_line_advance_ = 0;
+};
+
+}  // namespace host
