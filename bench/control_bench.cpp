@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 #include "fixed_iterations.h"
 #include "host/site.h"
 #include "reference_renderer.h"

@@ -1,8 +1,8 @@
 // The surface's events, passed on to the host as the control's own, and the fixed size.
 #include <array>
 
-#include "control/member_frame.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "scrivet.h"
 
 namespace scrivet {
 namespace {

@@ -1,4 +1,4 @@
-#include "control/member_frame.h"
+#include "member_frame.h"
 
 #include <array>
 #include <utility>

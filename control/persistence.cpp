@@ -1,9 +1,9 @@
 // Saving and restoring the nine properties through the container's property bag. The two
 // orders differ on purpose: restoring sets the surface's colours, border, picture and rotation
 // before the caption is painted, then re-renders once per remaining property.
-#include "control/member_frame.h"
-#include "control/property_values.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "property_values.h"
+#include "scrivet.h"
 #include "host/picture.h"
 
 namespace scrivet {

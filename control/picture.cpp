@@ -1,7 +1,7 @@
 // The background picture: the control keeps its path, the surface shows the image.
 #include "host/picture.h"
-#include "control/member_frame.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "scrivet.h"
 
 namespace scrivet {
 

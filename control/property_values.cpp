@@ -1,4 +1,4 @@
-#include "control/property_values.h"
+#include "property_values.h"
 
 #include <string>
 #include <type_traits>

@@ -1,11 +1,11 @@
 // The properties of the dispatch interface. Every Let runs the same steps in the same order:
 // store, report the change, the property's own rule, re-render. No Let checks or compares its
 // argument: assigning the current value again repeats every step.
-#include "control/scrivet.h"
+#include "scrivet.h"
 
 #include <limits>
 
-#include "control/member_frame.h"
+#include "member_frame.h"
 #include "host/errors.h"
 
 namespace scrivet {

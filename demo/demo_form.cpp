@@ -1,4 +1,4 @@
-#include "demo/demo_form.h"
+#include "demo_form.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
 // showlet: the demonstration program. Its start-up object is Form1, whose design settings are
 // the form file installed next to the program.
-#include "demo/demo_form.h"
+#include "demo_form.h"
 #include "host/form_runtime.h"
 
 int main(int argc, char** argv) {

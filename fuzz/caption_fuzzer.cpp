@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 #include "fuzz_support.h"
 #include "host/container.h"
 #include "host/gdi.h"

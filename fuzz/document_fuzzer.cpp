@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 #include "fuzz_support.h"
 #include "host/container.h"
 #include "host/form.h"

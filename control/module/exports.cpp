@@ -1,6 +1,6 @@
 // The four exports of the component library. Each hands the call, with the description of the
 // library's one class, to the platform runtime.
-#include "control/module/scrivet_class.h"
+#include "module/scrivet_class.h"
 
 #define SCRIVET_EXPORT extern "C" [[gnu::visibility("default")]]
 

@@ -1,8 +1,8 @@
-#include "control/module/scrivet_class.h"
+#include "module/scrivet_class.h"
 
 #include <type_traits>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 
 namespace scrivet {
 namespace {

@@ -1,7 +1,7 @@
 // ApplyTag: one tag of the caption mark-up, applied between two runs of the render pass.
-#include "control/member_frame.h"
-#include "control/render/tag_values.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "render/tag_values.h"
+#include "scrivet.h"
 #include "host/errors.h"
 #include "host/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "control/render/caption_scan.h"
+#include "render/caption_scan.h"
 
 namespace scrivet::render {
 

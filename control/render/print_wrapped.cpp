@@ -1,8 +1,8 @@
 // PrintWrapped: one run printed word by word, with a line break before any word that would
 // cross the surface's right edge.
-#include "control/member_frame.h"
-#include "control/render/caption_scan.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "render/caption_scan.h"
+#include "scrivet.h"
 #include "host/errors.h"
 
 namespace scrivet {

@@ -3,11 +3,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "control/member_frame.h"
-#include "control/render/caption_scan.h"
-#include "control/render/run_font.h"
-#include "control/render/utf8.h"
-#include "control/scrivet.h"
+#include "member_frame.h"
+#include "render/caption_scan.h"
+#include "render/run_font.h"
+#include "render/utf8.h"
+#include "scrivet.h"
 #include "host/errors.h"
 #include "host/gdi.h"
 #include "host/runtime.h"

@@ -1,4 +1,4 @@
-#include "control/render/tag_values.h"
+#include "render/tag_values.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "control/render/utf8.h"
+#include "render/utf8.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 #include "host/container.h"
 #include "host/errors.h"
 #include "host/form.h"

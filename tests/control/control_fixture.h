@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/scrivet.h"
+#include "scrivet.h"
 #include "host/container.h"
 #include "host/gdi.h"
 #include "host/message_service.h"

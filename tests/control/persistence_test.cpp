@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "control/property_values.h"
+#include "property_values.h"
 #include "control_fixture.h"
 #include "host/errors.h"
 #include "host/form.h"

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "control/render/caption_scan.h"
-#include "control/render/tag_values.h"
-#include "control/render/utf8.h"
+#include "render/caption_scan.h"
+#include "render/tag_values.h"
+#include "render/utf8.h"
 
 namespace scrivet::render {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_form.h"
+#include "demo_form.h"
 #include "demo_test_env.h"
 #include "host/component.h"
 #include "host/form_runtime.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "control/module/scrivet_class.h"
+#include "module/scrivet_class.h"
 #include "host/application.h"
 #include "host/library_resources.h"
 
