@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "scrivet.h"
 #include "fixed_iterations.h"
 #include "host/site.h"
 #include "reference_renderer.h"
+#include "scrivet.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Saving and restoring the nine properties through the container's property bag. The two
 // orders differ on purpose: restoring sets the surface's colours, border, picture and rotation
 // before the caption is painted, then re-renders once per remaining property.
+#include "host/picture.h"
 #include "member_frame.h"
 #include "property_values.h"
 #include "scrivet.h"
-#include "host/picture.h"
 
 namespace scrivet {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "member_frame.h"
 #include "host/errors.h"
+#include "member_frame.h"
 
 namespace scrivet {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "scrivet.h"
 #include "fuzz_support.h"
 #include "host/container.h"
 #include "host/gdi.h"
+#include "scrivet.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <variant>
 
-#include "scrivet.h"
 #include "fuzz_support.h"
 #include "host/container.h"
 #include "host/form.h"
 #include "host/gdi.h"
+#include "scrivet.h"
 
 namespace {
 

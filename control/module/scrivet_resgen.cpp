@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "module/scrivet_class.h"
 #include "host/application.h"
 #include "host/library_resources.h"
+#include "module/scrivet_class.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // ApplyTag: one tag of the caption mark-up, applied between two runs of the render pass.
+#include "host/errors.h"
+#include "host/runtime.h"
 #include "member_frame.h"
 #include "render/tag_values.h"
 #include "scrivet.h"
-#include "host/errors.h"
-#include "host/runtime.h"
 
 namespace scrivet {
 namespace {

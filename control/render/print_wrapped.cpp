@@ -1,9 +1,9 @@
 // PrintWrapped: one run printed word by word, with a line break before any word that would
 // cross the surface's right edge.
+#include "host/errors.h"
 #include "member_frame.h"
 #include "render/caption_scan.h"
 #include "scrivet.h"
-#include "host/errors.h"
 
 namespace scrivet {
 namespace {

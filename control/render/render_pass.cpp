@@ -3,14 +3,14 @@
 #include <cfloat>
 #include <cmath>
 
+#include "host/errors.h"
+#include "host/gdi.h"
+#include "host/runtime.h"
 #include "member_frame.h"
 #include "render/caption_scan.h"
 #include "render/run_font.h"
 #include "render/utf8.h"
 #include "scrivet.h"
-#include "host/errors.h"
-#include "host/gdi.h"
-#include "host/runtime.h"
 
 namespace scrivet {
 namespace {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "host/errors.h"
+
 namespace host {
 
 SmallFile ReadSmallFile(const QString& path, qint64 max_bytes) {
@@ -32,6 +34,11 @@ SmallFile ReadSmallFile(const QString& path, qint64 max_bytes) {
   }
   file.outcome = SmallFile::Outcome::kRead;
   return file;
+}
+
+void RaiseFileNotFound(const QString& path) {
+  throw PlatformError(ErrorNumber::kFileNotFound,
+                      QStringLiteral("File not found: '%1'").arg(path).toStdString());
 }
 
 }  // namespace host

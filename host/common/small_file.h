@@ -24,4 +24,7 @@ struct SmallFile {
 // Reads the file at path when it holds at most max_bytes.
 SmallFile ReadSmallFile(const QString& path, qint64 max_bytes);
 
+// Raises kFileNotFound "File not found: '<path>'", the report of every reader for kMissing.
+[[noreturn]] void RaiseFileNotFound(const QString& path);
+
 }  // namespace host

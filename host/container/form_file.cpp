@@ -36,8 +36,7 @@ FormDesign ReadFormFile(const std::string& path) {
     case SmallFile::Outcome::kRead:
       break;
     case SmallFile::Outcome::kMissing:
-      throw PlatformError(ErrorNumber::kFileNotFound,
-                          QStringLiteral("File not found: '%1'").arg(file).toStdString());
+      RaiseFileNotFound(file);
     case SmallFile::Outcome::kFolder:
       Raise(file, BadForm(QStringLiteral("it is a folder")));
     case SmallFile::Outcome::kTooLarge:

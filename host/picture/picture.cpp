@@ -1,8 +1,6 @@
 // LoadPicture: decodes an image file with Qt's image readers into a shared picture.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -155,8 +153,7 @@ Picture LoadPicture(std::u16string_view path) {
     case SmallFile::Outcome::kRead:
       break;
     case SmallFile::Outcome::kMissing:
-      throw PlatformError(ErrorNumber::kFileNotFound,
-                          QStringLiteral("File not found: '%1'").arg(file).toStdString());
+      RaiseFileNotFound(file);
     case SmallFile::Outcome::kFolder:
       Invalid(file, QStringLiteral("it is a folder"));
     case SmallFile::Outcome::kTooLarge:

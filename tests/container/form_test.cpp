@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "scrivet.h"
 #include "host/container.h"
 #include "host/errors.h"
 #include "host/form.h"
 #include "host/message_service.h"
+#include "scrivet.h"
 
 namespace {
 

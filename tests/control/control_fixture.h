@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "scrivet.h"
 #include "host/container.h"
 #include "host/gdi.h"
 #include "host/message_service.h"
 #include "host/observer.h"
+#include "scrivet.h"
 
 namespace scrivet::testing {
 

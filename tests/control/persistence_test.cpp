@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "property_values.h"
 #include "control_fixture.h"
 #include "host/errors.h"
 #include "host/form.h"
+#include "property_values.h"
 
 namespace scrivet::testing {
 namespace {
