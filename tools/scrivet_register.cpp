@@ -1,6 +1,10 @@
-// scrivet-register [--unregister] LIBRARY: registers or unregisters a control library by calling
-// its exports. scrivet-register --describe LIBRARY: prints the library's resources and its type
-// library, read from the file without running any of its code.
+// scrivet-register [--system] [--unregister] LIBRARY: registers or unregisters a control library
+// by calling its exports; --unregister also takes a programmatic or class identifier, for an
+// entry whose library is gone. scrivet-register --describe LIBRARY: prints the library's
+// resources and its type library, read from the file without running any of its code.
+#include <getopt.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,64 +18,114 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: scrivet-register LIBRARY\n"
-    "       scrivet-register --unregister LIBRARY\n"
-    "       scrivet-register --describe LIBRARY\n";
+    "usage: scrivet-register [--system] LIBRARY\n"
+    "       scrivet-register [--system] --unregister LIBRARY|PROGID|{CLSID}\n"
+    "       scrivet-register --describe LIBRARY\n"
+    "--system writes the registry of every user of the machine instead of your own.\n";
+
+enum class Action { kRegister, kUnregister, kDescribe };
 
 int Describe(const std::string& path) {
   std::fputs(host::DescribeLibrary(path).c_str(), stdout);
   return 0;
 }
 
-int Register(const std::string& path, bool unregister) {
-  if (unregister) {
-    host::UnregisterLibrary(path);
-    std::printf("unregistered %s from %s\n", path.c_str(), host::RegistryPath().c_str());
+// Anything at the path, even a FIFO or a dangling link, is taken as the library named.
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+int Unregister(const std::string& name, host::RegistryScope scope) {
+  const std::string registry = host::RegistryPath(scope);
+  if (Exists(name)) {
+    const std::string path = host::AbsolutePath(name);
+    host::UnregisterLibrary(path, scope);
+    std::printf("unregistered %s from %s\n", path.c_str(), registry.c_str());
     return 0;
   }
-  host::RegisterLibrary(path);
+  // A name with a folder in it is a library that has gone: its entry names it absolutely.
+  const std::string identifier =
+      name.find('/') == std::string::npos ? name : host::AbsolutePath(name);
+  if (!host::UnregisterIdentifier(identifier, scope)) {
+    std::fprintf(stderr,
+                 "scrivet-register: %s is neither a file nor an identifier registered in %s\n",
+                 name.c_str(), registry.c_str());
+    return 1;
+  }
+  std::printf("unregistered %s from %s\n", identifier.c_str(), registry.c_str());
+  return 0;
+}
+
+int Register(const std::string& path, host::RegistryScope scope) {
+  host::RegisterLibrary(path, scope);
   const std::string canonical = host::CanonicalPath(path);
-  for (const host::RegistryEntry& entry : host::ReadRegistry()) {
+  const std::string registry = host::RegistryPath(scope);
+  for (const host::RegistryEntry& entry : host::ReadRegistry(scope)) {
     if (entry.library == canonical || entry.library == path) {
       std::printf("registered %s %s -> %s in %s\n", entry.progid.c_str(), entry.class_id.c_str(),
-                  entry.library.c_str(), host::RegistryPath().c_str());
+                  entry.library.c_str(), registry.c_str());
     }
   }
   return 0;
 }
 
+int UsageError(const char* what, const char* detail) {
+  std::fprintf(stderr, "scrivet-register: %s%s\n%s", what, detail, kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum class Action { kRegister, kUnregister, kDescribe } action = Action::kRegister;
-  const char* library = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--unregister") == 0 && action == Action::kRegister) {
-      action = Action::kUnregister;
-    } else if (std::strcmp(arg, "--describe") == 0 && action == Action::kRegister) {
-      action = Action::kDescribe;
-    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg[0] != '-' && library == nullptr) {
-      library = arg;
-    } else {
-      std::fprintf(stderr, "scrivet-register: unexpected argument %s\n%s", arg, kUsage);
-      return 2;
+  Action action = Action::kRegister;
+  host::RegistryScope scope = host::RegistryScope::kUser;
+  static const option kOptions[] = {
+      {"unregister", no_argument, nullptr, 'u'},
+      {"describe", no_argument, nullptr, 'd'},
+      {"system", no_argument, nullptr, 's'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1;) {
+    switch (option) {
+      case 'u':
+      case 'd':
+        if (action != Action::kRegister)
+          return UsageError("choose one of --unregister and --describe", "");
+        action = option == 'u' ? Action::kUnregister : Action::kDescribe;
+        break;
+      case 's':
+        scope = host::RegistryScope::kSystem;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      default:
+        return UsageError("unexpected argument ", argv[optind - 1]);
     }
   }
-  if (library == nullptr) {
-    std::fprintf(stderr, "scrivet-register: no library given\n%s", kUsage);
-    return 2;
+  if (optind == argc) return UsageError("no library given", "");
+  if (optind + 1 < argc) return UsageError("unexpected argument ", argv[optind + 1]);
+  if (action == Action::kDescribe && scope == host::RegistryScope::kSystem) {
+    return UsageError("--describe reads no registry, so --system does not go with it", "");
   }
-  const host::HeadlessApplication app(argc, argv, host::ApplicationKind::kWithoutGraphics);
+  const std::string name = argv[optind];
+  // The platform sees only the program's name, never the tool's options.
+  int platform_argc = 1;
+  const host::HeadlessApplication app(platform_argc, argv, host::ApplicationKind::kWithoutGraphics);
   try {
-    const std::string path = host::AbsolutePath(library);
-    return action == Action::kDescribe ? Describe(path)
-                                       : Register(path, action == Action::kUnregister);
+    switch (action) {
+      case Action::kDescribe:
+        return Describe(host::AbsolutePath(name));
+      case Action::kUnregister:
+        return Unregister(name, scope);
+      case Action::kRegister:
+        return Register(host::AbsolutePath(name), scope);
+    }
   } catch (const host::PlatformError& error) {
     std::fprintf(stderr, "scrivet-register: %s\n", error.what());
-    return 1;
   }
+  return 1;
 }

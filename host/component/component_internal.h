@@ -66,9 +66,24 @@ class LoadedModule {
   void* handle_;
 };
 
-// Writes or removes the class's entry in the registry file (atomically; a damaged file is
-// left alone and raises PlatformError).
+// The registry that the registrations made on this thread write: the user's unless a
+// ScopedRegistrationScope says otherwise. DllRegisterServer carries no arguments, so the
+// platform hands the scope through to the library's call into WriteRegistryEntry this way.
+RegistryScope RegistrationScope();
+class ScopedRegistrationScope {
+ public:
+  explicit ScopedRegistrationScope(RegistryScope scope);
+  ~ScopedRegistrationScope();
+  ScopedRegistrationScope(const ScopedRegistrationScope&) = delete;
+  ScopedRegistrationScope& operator=(const ScopedRegistrationScope&) = delete;
+
+ private:
+  RegistryScope previous_;
+};
+
+// Writes or removes the class's entry in the registry file under its lock, atomically; a
+// damaged file is left alone and raises PlatformError. Removing says whether there was one.
 void WriteRegistryEntry(const RegistryEntry& entry);
-void RemoveRegistryEntries(const std::string& progid, const std::string& class_id);
+bool RemoveRegistryEntries(const std::string& progid, const std::string& class_id);
 
 }  // namespace host::component

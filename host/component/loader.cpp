@@ -97,9 +97,14 @@ std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
   const std::string name = ToQString(progid).toStdString();
   const auto entry = FindRegistryEntry(name);
   if (!entry) {
-    throw PlatformError(ErrorNumber::kCannotCreateObject,
-                        "ActiveX component can't create object: " + name +
-                            " is not registered in " + RegistryPath());
+    std::string registries;
+    const std::vector<std::string> paths = RegistrySearchPath();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      registries += (i == 0 ? "" : i + 1 == paths.size() ? " or " : ", ") + paths[i];
+    }
+    throw PlatformError(
+        ErrorNumber::kCannotCreateObject,
+        "ActiveX component can't create object: " + name + " is not registered in " + registries);
   }
   const auto class_id = component::ParseGuid(QString::fromStdString(entry->class_id));
   if (!class_id) {

@@ -1,40 +1,66 @@
-// The registry file: a small JSON document mapping each programmatic identifier to its class
-// identifier, library and threading model. It is rewritten atomically, and a damaged file is
-// reported and never replaced.
+// The registry files: small JSON documents mapping each programmatic identifier to its class
+// identifier, library and threading model, the user's above the system's. A writer holds a lock
+// for its whole read-change-write and replaces the file by renaming a new one into place, so
+// readers (who take no lock) see the old file or the new one, whole. A damaged file is reported
+// and never replaced.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "component/component_internal.h"
 #include "host/errors.h"
+#include "runtime/regular_file.h"
 
 namespace host {
 namespace {
 
 constexpr QLatin1String kFormatKey("scrivet-registry");
 constexpr int kFormatVersion = 1;
+// A registry holds a few entries; a file far larger than that is not one.
+constexpr qint64 kMaxRegistryBytes = 16 * 1024 * 1024;
+// How long a writer waits for another one to finish before it gives up.
+constexpr std::chrono::seconds kLockPatience(30);
 
-[[noreturn]] void Damaged(const QString& path, const std::string& why) {
-  throw PlatformError(ErrorNumber::kInvalidProcedureCall,
-                      "The registry file " + path.toStdString() + " is damaged: " + why +
-                          ". It was left as it is; repair or remove it.");
+// The path as messages name it (a name that is no UTF-8 cannot be written or locked anyway).
+std::string Named(const std::string& path) {
+  return PathText(path).toStdString();
 }
 
-// The document of the registry file: an empty one when the file does not exist.
-QJsonObject ReadDocument(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw PlatformError(ErrorNumber::kPermissionDenied,
-                        "The registry file " + path.toStdString() +
-                            " cannot be read: " + file.errorString().toStdString());
+std::string DamagedText(const std::string& path, const std::string& why) {
+  return "The registry file " + Named(path) + " is damaged: " + why +
+         ". It was left as it is; repair or remove it.";
+}
+
+[[noreturn]] void Damaged(const std::string& path, const std::string& why) {
+  throw PlatformError(ErrorNumber::kInvalidProcedureCall, DamagedText(path, why));
+}
+
+// The registry's document, or nothing when the file does not exist.
+std::optional<QJsonObject> ReadDocument(const std::string& path) {
+  QByteArray bytes;
+  try {
+    bytes = ReadRegularFile(path, kMaxRegistryBytes);
+  } catch (const FileError& error) {
+    if (error.IsMissing()) return std::nullopt;
+    throw PlatformError(error.number(),
+                        "The registry file " + Named(path) + " cannot be read: " + error.reason());
   }
   QJsonParseError parse{};
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
   if (parse.error != QJsonParseError::NoError) {
     Damaged(path, parse.errorString().toStdString() + " at offset " + std::to_string(parse.offset));
   }
@@ -49,62 +75,176 @@ QJsonObject ReadDocument(const QString& path) {
   return root;
 }
 
-RegistryEntry EntryOf(const QString& path, const QString& progid, const QJsonValue& value) {
-  if (!value.isObject()) Damaged(path, "the entry " + progid.toStdString() + " is not an object");
+QJsonObject Classes(const QJsonObject& root) {
+  return root.value(QLatin1String("classes")).toObject();
+}
+
+// What is wrong with an entry, or nothing.
+std::optional<std::string> EntryFault(const QString& progid, const QJsonValue& value) {
+  if (!value.isObject()) return "the entry " + progid.toStdString() + " is not an object";
+  const QJsonObject object = value.toObject();
+  for (const char* key : {"clsid", "library", "threading"}) {
+    if (!object.value(QLatin1String(key)).isString()) {
+      return "the entry " + progid.toStdString() + " has no text \"" + key + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
+RegistryEntry EntryOf(const std::string& path, const QString& progid, const QJsonValue& value) {
+  if (const auto fault = EntryFault(progid, value)) Damaged(path, *fault);
   const QJsonObject object = value.toObject();
   RegistryEntry entry;
   entry.progid = progid.toStdString();
-  for (auto [key, field] :
-       {std::pair{"clsid", &entry.class_id}, std::pair{"library", &entry.library},
-        std::pair{"threading", &entry.threading}}) {
-    const QJsonValue text = object.value(QLatin1String(key));
-    if (!text.isString()) {
-      Damaged(path, "the entry " + progid.toStdString() + " has no text \"" + key + "\"");
-    }
-    *field = text.toString().toStdString();
-  }
+  entry.class_id = object.value(QLatin1String("clsid")).toString().toStdString();
+  entry.library = object.value(QLatin1String("library")).toString().toStdString();
+  entry.threading = object.value(QLatin1String("threading")).toString().toStdString();
   return entry;
+}
+
+bool SameName(const QString& a, const std::string& b) {
+  return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 // The document with every entry checked, for changing it: a file that cannot be read in full is
 // never rewritten.
-QJsonObject ReadCheckedDocument(const QString& path) {
-  QJsonObject root = ReadDocument(path);
-  const QJsonObject classes = root.value(QLatin1String("classes")).toObject();
-  for (auto it = classes.begin(); it != classes.end(); ++it) EntryOf(path, it.key(), it.value());
-  return root;
+QJsonObject ReadCheckedDocument(const std::string& path) {
+  std::optional<QJsonObject> root = ReadDocument(path);
+  if (!root) {
+    QJsonObject fresh;
+    fresh.insert(kFormatKey, kFormatVersion);
+    return fresh;
+  }
+  const QJsonObject classes = Classes(*root);
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if (const auto fault = EntryFault(it.key(), it.value())) Damaged(path, *fault);
+  }
+  return *root;
 }
 
-void WriteDocument(const QString& path, const QJsonObject& root) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-    throw PlatformError(ErrorNumber::kPermissionDenied,
-                        "The registry file " + path.toStdString() +
-                            " cannot be written: " + file.errorString().toStdString());
+[[noreturn]] void CannotWrite(const std::string& path, const std::string& why) {
+  throw PlatformError(ErrorNumber::kPermissionDenied,
+                      "The registry file " + Named(path) + " cannot be written: " + why);
+}
+
+void WriteDocument(const std::string& path, const QJsonObject& root) {
+  QSaveFile file(PathText(path));
+  const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    CannotWrite(path, file.errorString().toStdString());
   }
 }
 
-QJsonObject NewDocument() {
-  QJsonObject root;
-  root.insert(kFormatKey, kFormatVersion);
-  return root;
+// An exclusive lock on the side file PATH.lock, held while it lives. The registry itself is
+// replaced by a rename, so its lock cannot live on it.
+class RegistryLock {
+ public:
+  explicit RegistryLock(const std::string& path) {
+    CheckPathIsText(path);
+    QDir().mkpath(QFileInfo(PathText(path)).absolutePath());
+    const std::string lock_path = path + ".lock";
+    fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) CannotWrite(path, lock_path + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd_);
+      CannotWrite(path, lock_path + " is not a regular file");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() > deadline) {
+        ::close(fd_);
+        CannotWrite(path, error == EWOULDBLOCK
+                              ? "another program has held its lock " + lock_path + " for over " +
+                                    std::to_string(kLockPatience.count()) + " seconds"
+                              : lock_path + ": " + std::strerror(error));
+      }
+      QThread::msleep(5);
+    }
+  }
+  ~RegistryLock() { ::close(fd_); }  // closing the last descriptor releases the lock
+  RegistryLock(const RegistryLock&) = delete;
+  RegistryLock& operator=(const RegistryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Changes the classes of the registry the current registration writes, under its lock; change
+// says whether it changed anything, and only then is the file replaced.
+template <typename Change>
+void ChangeClasses(Change change) {
+  const std::string path = RegistryPath(component::RegistrationScope());
+  const RegistryLock lock(path);
+  QJsonObject root = ReadCheckedDocument(path);
+  QJsonObject classes = Classes(root);
+  if (!change(classes)) return;
+  root.insert(QLatin1String("classes"), classes);
+  WriteDocument(path, root);
+}
+
+// Removes every entry the test picks, under the lock; whether there was any.
+template <typename Picks>
+bool RemoveEntries(Picks picks) {
+  bool removed = false;
+  ChangeClasses([&](QJsonObject& classes) {
+    for (const QString& key : classes.keys()) {
+      if (picks(key, classes.value(key).toObject())) {
+        classes.remove(key);
+        removed = true;
+      }
+    }
+    return removed;
+  });
+  return removed;
+}
+
+QString Environment(const char* name) {
+  return QFile::decodeName(qgetenv(name));
+}
+
+std::string RegistryUnder(const QString& folder) {
+  return QFile::encodeName(folder + QStringLiteral("/scrivet/registry.json")).toStdString();
+}
+
+// The folders of $XDG_CONFIG_DIRS, most important first; only absolute ones count.
+QStringList SystemFolders() {
+  QStringList folders;
+  for (const QString& folder : Environment("XDG_CONFIG_DIRS").split(QLatin1Char(':'))) {
+    if (QDir::isAbsolutePath(folder)) folders << folder;
+  }
+  if (folders.isEmpty()) folders << QStringLiteral("/etc/xdg");
+  return folders;
+}
+
+// Says on standard error that a damaged entry of another identifier was passed over: the
+// lookup still answers, and the file is left for its owner to repair.
+void ReportSkipped(const std::string& path, const std::string& fault) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, DamagedText(path, fault).c_str());
 }
 
 }  // namespace
 
-std::string RegistryPath() {
+std::string RegistryPath(RegistryScope scope) {
   const QByteArray configured = qgetenv("SCRIVET_REGISTRY");
-  if (!configured.isEmpty()) return QString::fromLocal8Bit(configured).toStdString();
-  QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  if (!configured.isEmpty()) return configured.toStdString();
+  if (scope == RegistryScope::kSystem) return RegistryUnder(SystemFolders().front());
+  QString base = Environment("XDG_CONFIG_HOME");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.config";
-  return (base + "/scrivet/registry.json").toStdString();
+  return RegistryUnder(base);
 }
 
-std::vector<RegistryEntry> ReadRegistry() {
-  const QString path = QString::fromStdString(RegistryPath());
-  const QJsonObject classes = ReadDocument(path).value(QLatin1String("classes")).toObject();
+std::vector<std::string> RegistrySearchPath() {
+  if (!qEnvironmentVariableIsEmpty("SCRIVET_REGISTRY")) return {RegistryPath()};
+  std::vector<std::string> paths{RegistryPath(RegistryScope::kUser)};
+  for (const QString& folder : SystemFolders()) paths.push_back(RegistryUnder(folder));
+  return paths;
+}
+
+std::vector<RegistryEntry> ReadRegistry(RegistryScope scope) {
+  const std::string path = RegistryPath(scope);
+  const QJsonObject classes = Classes(ReadDocument(path).value_or(QJsonObject()));
   std::vector<RegistryEntry> entries;
   for (auto it = classes.begin(); it != classes.end(); ++it) {
     entries.push_back(EntryOf(path, it.key(), it.value()));
@@ -113,54 +253,60 @@ std::vector<RegistryEntry> ReadRegistry() {
 }
 
 std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid) {
-  const QString wanted = QString::fromStdString(progid);
-  for (RegistryEntry& entry : ReadRegistry()) {
-    if (QString::fromStdString(entry.progid).compare(wanted, Qt::CaseInsensitive) == 0) {
-      return std::move(entry);
+  for (const std::string& path : RegistrySearchPath()) {
+    const std::optional<QJsonObject> root = ReadDocument(path);
+    if (!root) continue;
+    const QJsonObject classes = Classes(*root);
+    std::optional<RegistryEntry> found;
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+      if (SameName(it.key(), progid)) {
+        if (!found) found = EntryOf(path, it.key(), it.value());
+      } else if (const auto fault = EntryFault(it.key(), it.value())) {
+        ReportSkipped(path, *fault);
+      }
     }
+    if (found) return found;
   }
   return std::nullopt;
 }
 
 namespace component {
+namespace {
+thread_local RegistryScope g_registration_scope = RegistryScope::kUser;
+}  // namespace
 
-void WriteRegistryEntry(const RegistryEntry& entry) {
-  const QString path = QString::fromStdString(RegistryPath());
-  QJsonObject root = ReadCheckedDocument(path);
-  if (root.isEmpty()) root = NewDocument();
-  QJsonObject classes = root.value(QLatin1String("classes")).toObject();
-  // One entry per identifier, whatever the case it was registered with before.
-  for (const QString& key : classes.keys()) {
-    if (key.compare(QString::fromStdString(entry.progid), Qt::CaseInsensitive) == 0) {
-      classes.remove(key);
-    }
-  }
-  QJsonObject value;
-  value.insert(QLatin1String("clsid"), QString::fromStdString(entry.class_id));
-  value.insert(QLatin1String("library"), QString::fromStdString(entry.library));
-  value.insert(QLatin1String("threading"), QString::fromStdString(entry.threading));
-  classes.insert(QString::fromStdString(entry.progid), value);
-  root.insert(QLatin1String("classes"), classes);
-  WriteDocument(path, root);
+RegistryScope RegistrationScope() {
+  return g_registration_scope;
 }
 
-void RemoveRegistryEntries(const std::string& progid, const std::string& class_id) {
-  const QString path = QString::fromStdString(RegistryPath());
-  QJsonObject root = ReadCheckedDocument(path);
-  if (root.isEmpty()) return;
-  QJsonObject classes = root.value(QLatin1String("classes")).toObject();
-  bool removed = false;
-  for (const QString& key : classes.keys()) {
-    const QString id = classes.value(key).toObject().value(QLatin1String("clsid")).toString();
-    if (key.compare(QString::fromStdString(progid), Qt::CaseInsensitive) == 0 ||
-        id.compare(QString::fromStdString(class_id), Qt::CaseInsensitive) == 0) {
-      classes.remove(key);
-      removed = true;
+ScopedRegistrationScope::ScopedRegistrationScope(RegistryScope scope)
+    : previous_(g_registration_scope) {
+  g_registration_scope = scope;
+}
+ScopedRegistrationScope::~ScopedRegistrationScope() {
+  g_registration_scope = previous_;
+}
+
+void WriteRegistryEntry(const RegistryEntry& entry) {
+  ChangeClasses([&](QJsonObject& classes) {
+    // One entry per identifier, whatever the case it was registered with before.
+    for (const QString& key : classes.keys()) {
+      if (SameName(key, entry.progid)) classes.remove(key);
     }
-  }
-  if (!removed) return;
-  root.insert(QLatin1String("classes"), classes);
-  WriteDocument(path, root);
+    QJsonObject value;
+    value.insert(QLatin1String("clsid"), QString::fromStdString(entry.class_id));
+    value.insert(QLatin1String("library"), QString::fromStdString(entry.library));
+    value.insert(QLatin1String("threading"), QString::fromStdString(entry.threading));
+    classes.insert(QString::fromStdString(entry.progid), value);
+    return true;
+  });
+}
+
+bool RemoveRegistryEntries(const std::string& progid, const std::string& class_id) {
+  return RemoveEntries([&](const QString& key, const QJsonObject& entry) {
+    return SameName(key, progid) ||
+           SameName(entry.value(QLatin1String("clsid")).toString(), class_id);
+  });
 }
 
 }  // namespace component
@@ -184,9 +330,10 @@ void CheckSelfRegistering(const std::string& path) {
   }
 }
 
-void CallRegistration(const std::string& path, bool unregister) {
+void CallRegistration(const std::string& path, RegistryScope scope, bool unregister) {
   CheckSelfRegistering(path);
   auto module = component::LoadedModule::Load(path);
+  const component::ScopedRegistrationScope target(scope);
   const HResult result = unregister ? module->unregister_server() : module->register_server();
   if (result != kSOk) {
     throw PlatformError(ErrorNumber::kCannotCreateObject,
@@ -197,11 +344,19 @@ void CallRegistration(const std::string& path, bool unregister) {
 
 }  // namespace
 
-void RegisterLibrary(const std::string& path) {
-  CallRegistration(path, false);
+void RegisterLibrary(const std::string& path, RegistryScope scope) {
+  CallRegistration(path, scope, false);
 }
-void UnregisterLibrary(const std::string& path) {
-  CallRegistration(path, true);
+void UnregisterLibrary(const std::string& path, RegistryScope scope) {
+  CallRegistration(path, scope, true);
+}
+
+bool UnregisterIdentifier(const std::string& name, RegistryScope scope) {
+  const component::ScopedRegistrationScope target(scope);
+  return RemoveEntries([&](const QString& key, const QJsonObject& entry) {
+    return SameName(key, name) || SameName(entry.value(QLatin1String("clsid")).toString(), name) ||
+           entry.value(QLatin1String("library")).toString() == QString::fromStdString(name);
+  });
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include "common/qt_text.h"
 #include "host/paths.h"
+#include "runtime/regular_file.h"
 
 namespace host {
 
@@ -38,10 +39,12 @@ std::u16string ValueText(const Variant& value) {
 }
 
 std::string AbsolutePath(const std::string& path) {
+  CheckPathIsText(path);
   return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
 
 std::string CanonicalPath(const std::string& path) {
+  CheckPathIsText(path);
   return QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
 }
 

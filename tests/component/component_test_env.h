@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -49,6 +50,31 @@ std::string ErrorOf(Call&& call) {
     return error.what();
   }
   return "";
+}
+
+// How a program run by Run ended: its exit status (-1 when it was killed or crashed) and what
+// it wrote.
+struct Finished {
+  int status;
+  QString out;
+  QString err;
+};
+
+// Runs the program in the environment given, killing it when it has not finished in time (a
+// program that hangs on a file must fail the test, not stall it).
+inline Finished RunProgram(const QString& program, const QStringList& args,
+                           const QProcessEnvironment& env, int timeout_ms = 20000) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, args);
+  if (!process.waitForFinished(timeout_ms)) {
+    process.kill();
+    process.waitForFinished();
+    return {-1, {}, QStringLiteral("did not finish in %1 ms").arg(timeout_ms)};
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
 }
 
 }  // namespace component_test

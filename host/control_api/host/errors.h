@@ -12,6 +12,7 @@ enum class ErrorNumber : int {
   kOverflow = 6,
   kOutOfMemory = 7,
   kTypeMismatch = 13,
+  kBadFileName = 52,
   kFileNotFound = 53,
   kInvalidPropertyValue = 380,
   kInvalidPicture = 481,

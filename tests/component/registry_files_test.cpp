@@ -1,0 +1,268 @@
+// The registry files from the outside: many scrivet-register processes at once, damaged
+// entries of other identifiers, unregistering by identifier, and the system registry beneath
+// the user's.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <vector>
+
+#include "component_test_env.h"
+#include "host/component.h"
+#include "host/registry.h"
+
+namespace {
+
+using component_test::Finished;
+using component_test::kLibrary;
+using component_test::RunProgram;
+using component_test::TempRegistry;
+
+const QString kRegister = QStringLiteral(SCRIVET_REGISTER);
+const QString kRender = QStringLiteral(SCRIVET_RENDER);
+const QString kClassId = QStringLiteral("{0967AE54-E520-44BF-BC86-11976737E455}");
+const QString kProgId = QStringLiteral("Scrivet_Control_Demo.Scrivet");
+
+QString Canonical(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+}
+
+QString CopyPath(const QString& folder, int number) {
+  return QStringLiteral("%1/libscrivet-%2.so").arg(folder).arg(number);
+}
+
+// A copy of the control library that registers as "Scrivet_Control_Demo.ScrivNN": the
+// identifier is rewritten in place in the copy's class description, same length, so the copy
+// is a whole, real control library.
+QString CopyRegisteringAs(const QString& folder, int number) {
+  QFile original(QString::fromStdString(kLibrary));
+  EXPECT_TRUE(original.open(QIODevice::ReadOnly));
+  QByteArray bytes = original.readAll();
+  const auto utf16 = [](const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  };
+  const QString renamed = kProgId.chopped(2) + QString::number(number).rightJustified(2, '0');
+  EXPECT_EQ(bytes.count(utf16(kProgId)), 1);
+  bytes.replace(utf16(kProgId), utf16(renamed));
+  const QString path = CopyPath(folder, number);
+  QFile copy(path);
+  EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write(bytes);
+  return path;
+}
+
+QProcessEnvironment EnvironmentWith(const TempRegistry& registry) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("SCRIVET_REGISTRY", registry.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+QJsonObject Classes(const TempRegistry& registry) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(registry.Read(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return document.object().value("classes").toObject();
+}
+
+// Starts every command at once and waits for all of them.
+std::vector<Finished> RunTogether(const std::vector<QStringList>& commands,
+                                  const QProcessEnvironment& env) {
+  std::vector<std::unique_ptr<QProcess>> processes;
+  for (const QStringList& args : commands) {
+    processes.push_back(std::make_unique<QProcess>());
+    processes.back()->setProcessEnvironment(env);
+    processes.back()->start(kRegister, args);
+  }
+  std::vector<Finished> finished;
+  for (auto& process : processes) {
+    const bool done = process->waitForFinished(120000);
+    finished.push_back(
+        {done && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+         QString::fromUtf8(process->readAllStandardOutput()),
+         QString::fromUtf8(process->readAllStandardError())});
+  }
+  return finished;
+}
+
+TEST(RegistryWriters, FiftyAtOnceLoseNoEntry) {
+  TempRegistry registry;
+  const QProcessEnvironment env = EnvironmentWith(registry);
+  ASSERT_EQ(RunProgram(kRegister, {QString::fromStdString(kLibrary)}, env).status, 0);
+  std::vector<QStringList> commands;
+  for (int i = 0; i < 50; ++i) commands.push_back({CopyRegisteringAs(registry.folder(), i)});
+  for (const Finished& run : RunTogether(commands, env)) {
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  const QJsonObject classes = Classes(registry);
+  EXPECT_EQ(classes.size(), 51);
+  EXPECT_EQ(Canonical(classes.value(kProgId)["library"].toString().toStdString()),
+            Canonical(kLibrary));
+  for (int i = 0; i < 50; ++i) {
+    const QString progid = kProgId.chopped(2) + QString::number(i).rightJustified(2, '0');
+    EXPECT_EQ(classes.value(progid)["library"].toString().toStdString(),
+              Canonical(CopyPath(registry.folder(), i).toStdString()).toStdString())
+        << progid.toStdString();
+  }
+}
+
+TEST(RegistryWriters, RegisteringAndUnregisteringAtOnceEndAsSomeOrderWould) {
+  TempRegistry registry;
+  const QString library = QString::fromStdString(kLibrary);
+  std::vector<QStringList> commands;
+  for (int i = 0; i < 12; ++i)
+    commands.push_back({library}), commands.push_back({"--unregister", library});
+  for (const Finished& run : RunTogether(commands, EnvironmentWith(registry))) {
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  // Whichever came last decided: no entry, or the one whole entry.
+  const QJsonObject classes = Classes(registry);
+  ASSERT_LE(classes.size(), 1);
+  if (!classes.isEmpty()) {
+    const QJsonObject entry = classes.value(kProgId).toObject();
+    EXPECT_EQ(entry["clsid"].toString(), kClassId);
+    EXPECT_EQ(entry["library"].toString(), Canonical(kLibrary));
+    EXPECT_EQ(entry["threading"].toString(), "Apartment");
+  }
+}
+
+TEST(RegistryReaders, PassOverADamagedEntryOfAnotherIdentifierAndNameIt) {
+  TempRegistry registry;
+  const QByteArray text = R"({"scrivet-registry": 1, "classes": {
+      "Other.Thing": {"clsid": 5},
+      "Scrivet_Control_Demo.Scrivet": {"clsid": ")" +
+                          kClassId.toUtf8() + R"(", "library": ")" + Canonical(kLibrary).toUtf8() +
+                          R"(", "threading": "Apartment"}}})";
+  registry.Write(text);
+  const QProcessEnvironment env = EnvironmentWith(registry);
+
+  const Finished created = RunProgram(kRender, {"--set", "Caption=made", "--get", "Caption"}, env);
+  EXPECT_EQ(created.status, 0) << created.err.toStdString();
+  EXPECT_EQ(created.out, "Caption=made\n");
+  EXPECT_TRUE(created.err.contains("scrivet-render: The registry file " + registry.path() +
+                                   " is damaged: the entry Other.Thing has no text \"clsid\""))
+      << created.err.toStdString();
+
+  // A writer still never replaces the damaged file.
+  const Finished refused = RunProgram(kRegister, {QString::fromStdString(kLibrary)}, env);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(
+      refused.err.contains("the entry Other.Thing has no text \"clsid\". It was left as "
+                           "it is; repair or remove it."))
+      << refused.err.toStdString();
+  EXPECT_EQ(registry.Read(), text);
+}
+
+TEST(RegistryUnregister, TakesAProgrammaticOrClassIdentifierOrAGoneLibrary) {
+  TempRegistry registry;
+  const QProcessEnvironment env = EnvironmentWith(registry);
+  const QString gone = CopyRegisteringAs(registry.folder(), 7);
+  const struct {
+    QString library;
+    QString name;
+  } cases[] = {{QString::fromStdString(kLibrary), "scrivet_control_demo.SCRIVET"},
+               {QString::fromStdString(kLibrary), kClassId.toLower()},
+               {gone, gone}};
+  for (const auto& unregister : cases) {
+    SCOPED_TRACE(unregister.name.toStdString());
+    ASSERT_EQ(RunProgram(kRegister, {unregister.library}, env).status, 0);
+    ASSERT_EQ(Classes(registry).size(), 1);
+    if (unregister.name == gone) {
+      ASSERT_TRUE(QFile::remove(gone));
+    }
+    const Finished run = RunProgram(kRegister, {"--unregister", unregister.name}, env);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "unregistered " + unregister.name + " from " + registry.path() + "\n");
+    EXPECT_TRUE(Classes(registry).isEmpty());
+  }
+
+  const Finished unknown = RunProgram(kRegister, {"--unregister", "No.Such"}, env);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err,
+            "scrivet-register: No.Such is neither a file nor an identifier "
+            "registered in " +
+                registry.path() + "\n");
+}
+
+// Sets the environment variables for the life of the object, and puts the old values back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, QByteArray>> values) {
+    for (const auto& [name, value] : values) {
+      saved_.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
+      if (value.isNull()) {
+        qunsetenv(name);
+      } else {
+        qputenv(name, value);
+      }
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value, was_set] : saved_) {
+      if (was_set) {
+        qputenv(name, value);
+      } else {
+        qunsetenv(name);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
+};
+
+TEST(SystemRegistry, LiesBeneathTheUsersAndIsWrittenWithSystem) {
+  const QTemporaryDir dir;
+  const QString home = dir.filePath("home"), first = dir.filePath("etc-a"),
+                second = dir.filePath("etc-b");
+  const ScopedEnvironment env{
+      {"SCRIVET_REGISTRY", QByteArray()},
+      {"XDG_CONFIG_HOME", QFile::encodeName(home)},
+      {"XDG_CONFIG_DIRS", QFile::encodeName(first + ":relative:" + second)}};
+  const auto under = [](const QString& folder) { return folder + "/scrivet/registry.json"; };
+  EXPECT_EQ(host::RegistryPath(), under(home).toStdString());
+  EXPECT_EQ(host::RegistryPath(host::RegistryScope::kSystem), under(first).toStdString());
+  EXPECT_EQ(host::RegistrySearchPath(),
+            (std::vector<std::string>{under(home).toStdString(), under(first).toStdString(),
+                                      under(second).toStdString()}));
+
+  QProcessEnvironment tool_env = QProcessEnvironment::systemEnvironment();
+  tool_env.remove("SCRIVET_REGISTRY");
+  tool_env.insert("QT_QPA_PLATFORM", "offscreen");
+  const Finished registered =
+      RunProgram(kRegister, {"--system", QString::fromStdString(kLibrary)}, tool_env);
+  ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+  EXPECT_TRUE(registered.out.endsWith(" in " + under(first) + "\n"))
+      << registered.out.toStdString();
+  EXPECT_TRUE(QFile::exists(under(first)));
+  EXPECT_FALSE(QFile::exists(under(home)));
+  EXPECT_NE(host::CreateControl(kProgId.toStdU16String()), nullptr);
+
+  // The user's entry for the same identifier is the one that counts.
+  QDir().mkpath(home + "/scrivet");
+  QFile user(under(home));
+  ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+  user.write(R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {"clsid": ")" +
+             kClassId.toUtf8() +
+             R"(", "library": "/gone/libscrivet.so", "threading": "Apartment"}}})");
+  user.close();
+  EXPECT_EQ(component_test::ErrorOf([] { host::CreateControl(u"Scrivet_Control_Demo.Scrivet"); }),
+            "Cannot load the control library /gone/libscrivet.so: the file does not exist");
+  // And removing the system's entry leaves the user's alone.
+  const Finished removed = RunProgram(kRegister, {"--system", "--unregister", kProgId}, tool_env);
+  EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
+  EXPECT_TRUE(host::ReadRegistry(host::RegistryScope::kSystem).empty());
+  EXPECT_EQ(host::ReadRegistry().size(), 1u);
+
+  // With SCRIVET_REGISTRY set, it is the only registry.
+  const ScopedEnvironment own{{"SCRIVET_REGISTRY", QFile::encodeName(dir.filePath("own.json"))}};
+  EXPECT_EQ(host::RegistrySearchPath(),
+            std::vector<std::string>{dir.filePath("own.json").toStdString()});
+  EXPECT_EQ(host::RegistryPath(host::RegistryScope::kSystem),
+            dir.filePath("own.json").toStdString());
+}
+
+}  // namespace
