@@ -101,10 +101,6 @@ Int RoundInto(double value) {
   return static_cast<Int>(rounded);
 }
 
-bool TurkicCasing(const QLocale& locale) {
-  return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
-}
-
 constexpr std::array<OleColor, 16> kConsoleColours = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -141,21 +137,18 @@ OleColor QBColor(int index) {
 }
 
 std::u16string UCase(std::u16string_view text) {
-  // Tags are ASCII, and mostly without an "i": such text upper-cases alike in every locale, so
-  // the locale need not even be made (making one locks the system locale's data). ASCII with an
-  // "i" upper-cases as ASCII too except in the Turkic languages, whose capital of "i" is a
-  // dotted I. All other text goes to the locale.
-  // One walk upper-cases ASCII and notes what else the text holds.
+  // Unicode's default case mapping, the same in every locale: a tag and a face name must mean
+  // the same under every locale (a Turkish locale's capital of "i" is a dotted I, which would
+  // make "<i>" an unknown tag and "Arial" no font). ASCII, what tags mostly are, maps letter by
+  // letter; other text goes to Qt's locale-independent mapping, which also turns "ß" into "SS".
   std::u16string upper(text);
   bool ascii = true;
-  bool has_i = false;
   for (char16_t& c : upper) {
     ascii = ascii && c < 0x80;
-    has_i = has_i || c == u'i';
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
   }
-  if (ascii && (!has_i || !TurkicCasing(QLocale()))) return upper;
-  return QLocale().toUpper(ToQString(text)).toStdU16String();
+  if (ascii) return upper;
+  return ToQString(text).toUpper().toStdU16String();
 }
 
 std::int16_t CInt(std::u16string_view text) {

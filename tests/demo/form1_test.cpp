@@ -112,4 +112,19 @@ TEST_F(Form1Test, TicksTurnTheSampleLineAndResetAfterTheEighteenth) {
   EXPECT_EQ(std::u16string_view(demo::kCredit).find_first_of(u"<>"), std::u16string_view::npos);
 }
 
+// Under a Turkic locale the caption's "<i>" must stay the italic tag: every tick of the
+// eighteen is accepted without a report.
+TEST_F(Form1Test, UnderATurkicLocaleEveryTickIsAcceptedWithoutAMessage) {
+  for (const char* name : {"tr_TR", "az_AZ"}) {
+    QLocale::setDefault(QLocale(name));
+    demo::Form1 form1;
+    auto form = demo_test::Application().Open(SCRIVET_DEMO_FORM, form1);
+    for (int tick = 1; tick <= 18; ++tick) form1.Timer(*form, u"Timer1");
+    QLocale::setDefault(QLocale::system());
+    EXPECT_NE(CaptionOf(*form).find(u"<i>is</i>"), std::u16string::npos);
+    EXPECT_TRUE(boxes_.shown.empty()) << name << ": " << Utf8(boxes_.shown.front());
+    boxes_.shown.clear();
+  }
+}
+
 }  // namespace

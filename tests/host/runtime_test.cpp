@@ -205,25 +205,28 @@ TEST(FontDescription, RefusesSizesOutsideItsRange) {
   EXPECT_EQ(font.Size(), FontDescription::kMaxSize);
 }
 
-TEST(UCase, UsesTheLocaleUpperCasing) {
-  EXPECT_EQ(UCase(u"t=qbcolor(13)"), u"T=QBCOLOR(13)");
-  EXPECT_EQ(UCase(u"f=liberation sans"), u"F=LIBERATION SANS");
-  EXPECT_EQ(UCase(u"\u00e9t\u00e9"), u"\u00c9T\u00c9");
-  EXPECT_EQ(UCase(u""), u"");
-}
-
-// ASCII text is upper-cased without the locale's machinery: it must come out as the locale
-// would have it, Turkic dotted capitals included.
-TEST(UCase, AsciiAsEveryLocaleUpperCasesIt) {
-  std::u16string ascii;
-  for (char16_t c = 1; c < 0x80; ++c) ascii += c;
-  for (const char* name : {"C", "en_US", "de_DE", "tr_TR", "az_AZ", "lt_LT", "el_GR", "nl_NL"}) {
+// Upper-casing is Unicode's default mapping in every locale: under a Turkish locale "<i>" must
+// stay a tag and "arial" a face name.
+TEST(UCase, SameInEveryLocale) {
+  const struct {
+    std::u16string text, upper;
+  } cases[] = {
+      {u"t=qbcolor(13)", u"T=QBCOLOR(13)"},
+      {u"f=liberation sans", u"F=LIBERATION SANS"},
+      {u"i", u"I"},
+      {u"f=arial", u"F=ARIAL"},
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+      {u"f=stra\u00dfe", u"F=STRASSE"},
+      {u"\u0131i", u"II"},  // dotless and dotted small i both become the plain capital
+      {u"", u""},
+  };
+  for (const char* name : {"C", "en_US", "tr_TR", "az_AZ", "lt_LT", "de_DE"}) {
     LocaleScope locale(name);
-    const QString expected = QLocale(name).toUpper(QString::fromStdU16String(ascii));
-    EXPECT_EQ(QString::fromStdU16String(UCase(ascii)), expected) << name;
+    for (const auto& c : cases) {
+      EXPECT_EQ(UCase(c.text), c.upper)
+          << name << " " << QString::fromStdU16String(c.text).toStdString();
+    }
   }
-  LocaleScope turkish("tr_TR");
-  EXPECT_EQ(UCase(u"<i>"), u"<\u0130>");
 }
 
 class RecordingObserver : public PlatformObserver {

@@ -20,7 +20,7 @@ OleColor RGB(int red, int green, int blue);
 // The sixteen classic console colours; an index outside 0-15 raises kInvalidProcedureCall.
 OleColor QBColor(int index);
 
-// The locale's upper-casing.
+// Unicode's default upper-casing, independent of the locale ("i" becomes "I", "ß" "SS").
 std::u16string UCase(std::u16string_view text);
 
 // Numbers read from text in the user's locale number format: blanks around the number, a sign
