@@ -75,8 +75,8 @@ std::u16string ToText(const host::Variant& value) {
         } else if constexpr (std::is_integral_v<T>) {
           return Decimal(v);
         } else {
-          if (!(v == v)) Mismatch();  // NaN names no text a document could hold
-          return host::NumberText(static_cast<float>(v));
+          if (!(v == v)) Mismatch();   // NaN names no text a document could hold
+          return host::NumberText(v);  // a double keeps its 15 digits
         }
       },
       value);

@@ -156,11 +156,7 @@ std::u16string Text(const Variant& value) {
     QString operator()(std::int16_t v) const { return QString::number(v); }
     QString operator()(std::int32_t v) const { return QString::number(v); }
     QString operator()(float v) const { return ToQString(NumberText(v)); }
-    QString operator()(double v) const {
-      QLocale locale;
-      locale.setNumberOptions(QLocale::OmitGroupSeparator);
-      return locale.toString(v, 'g', QLocale::FloatingPointShortest);
-    }
+    QString operator()(double v) const { return ToQString(NumberText(v)); }
     QString operator()(const std::u16string& s) const { return ToQString(s); }
   } text;
   return ToU16(std::visit(text, value));

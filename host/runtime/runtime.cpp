@@ -101,6 +101,38 @@ Int RoundInto(double value) {
   return static_cast<Int>(rounded);
 }
 
+// The decimal text of a number rounded to `significant` digits, in the locale's number format,
+// written out without an exponent and without trailing zeros.
+std::u16string PlainNumberText(double value, int significant) {
+  const QLocale locale;
+  if (!std::isfinite(value)) return locale.toString(value).toStdU16String();
+  if (value == 0) return u"0";
+  // The significant digits and the decimal exponent, then written out without the exponent.
+  char scientific[40];
+  std::snprintf(scientific, sizeof scientific, "%.*e", significant - 1, std::fabs(value));
+  std::string digits;
+  const char* p = scientific;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') digits += *p;
+  }
+  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  QString text;
+  const int integer_digits = exponent + 1;
+  if (integer_digits <= 0) {
+    text = QStringLiteral("0") + locale.decimalPoint() + QString(-integer_digits, u'0') +
+           QString::fromLatin1(digits);
+  } else if (integer_digits >= int(digits.size())) {
+    text = QString::fromLatin1(digits) + QString(integer_digits - int(digits.size()), u'0');
+  } else {
+    text = QString::fromLatin1(digits.substr(0, size_t(integer_digits))) + locale.decimalPoint() +
+           QString::fromLatin1(digits.substr(size_t(integer_digits)));
+  }
+  if (value < 0) text.prepend(locale.negativeSign());
+  return text.toStdU16String();
+}
+
 constexpr std::array<OleColor, 16> kConsoleColours = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -168,33 +200,10 @@ std::int32_t CLng(double value) {
 }
 
 std::u16string NumberText(float value) {
-  const QLocale locale;
-  if (!std::isfinite(value)) return locale.toString(double(value)).toStdU16String();
-  if (value == 0) return u"0";
-  // Seven significant digits and the decimal exponent, then written out without the exponent.
-  char scientific[32];
-  std::snprintf(scientific, sizeof scientific, "%.6e", double(std::fabs(value)));
-  std::string digits;
-  const char* p = scientific;
-  for (; *p && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') digits += *p;
-  }
-  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  QString text;
-  const int integer_digits = exponent + 1;
-  if (integer_digits <= 0) {
-    text = QStringLiteral("0") + locale.decimalPoint() + QString(-integer_digits, u'0') +
-           QString::fromLatin1(digits);
-  } else if (integer_digits >= int(digits.size())) {
-    text = QString::fromLatin1(digits) + QString(integer_digits - int(digits.size()), u'0');
-  } else {
-    text = QString::fromLatin1(digits.substr(0, size_t(integer_digits))) + locale.decimalPoint() +
-           QString::fromLatin1(digits.substr(size_t(integer_digits)));
-  }
-  if (value < 0) text.prepend(locale.negativeSign());
-  return text.toStdU16String();
+  return PlainNumberText(value, 7);
+}
+std::u16string NumberText(double value) {
+  return PlainNumberText(value, 15);
 }
 
 }  // namespace host

@@ -253,6 +253,40 @@ TEST_F(FormFileTest, ARealControlIsSavedAndRestoredThroughItsBag) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A number stored where the caption's text belongs becomes the text of every digit its type
+// holds, and a re-save keeps that text.
+TEST_F(FormFileTest, ANumberRestoredAsTheCaptionKeepsItsDigitsThroughAResave) {
+  const struct {
+    const char* entry;
+    std::u16string caption;
+  } cases[] = {
+      {R"({"key": "Caption", "type": "double", "value": 123456789})", u"123456789"},
+      {R"({"key": "Caption", "value": 1234.5678})", u"1234.5678"},
+      {R"({"key": "Caption", "type": "double", "value": 0.000123456789012})", u"0.000123456789012"},
+      {R"({"key": "Caption", "type": "single", "value": 1234.5678})", u"1234.568"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::string path = Write(
+        "number.json",
+        QByteArray(
+            R"({"format": "scrivet-form", "controls": [{"name": "Scrivet1", "properties": [)") +
+            c.entry + "]}]}");
+    {
+      scrivet::Scrivet control;
+      host::Container container;
+      container.Place(control, u"Scrivet1");
+      host::LoadControls(container, path);
+      EXPECT_EQ(control.Caption(), c.caption);
+      host::SaveControls(container, Path("resaved.json"));
+    }
+    const host::FormDesign form = host::ReadFormFile(Path("resaved.json"));
+    const Variant* saved = form.controls.at(0).properties.Find(u"Caption");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(*saved, Variant(c.caption));
+  }
+}
+
 TEST_F(FormFileTest, AControlWithAllDefaultsStoresOnlyTheExtents) {
   scrivet::Scrivet control;
   host::Container container;

@@ -172,6 +172,27 @@ TEST(NumberText, PlainDecimalWithSevenSignificantDigits) {
   }
 }
 
+// A double keeps the fifteen significant digits it holds, written out the same way.
+TEST(NumberText, DoublesKeepFifteenSignificantDigits) {
+  const struct {
+    const char* locale;
+    double value;
+    std::u16string text;
+  } cases[] = {
+      {"en_US", 123456789.0, u"123456789"},
+      {"en_US", 1234.5678, u"1234.5678"},
+      {"de_DE", 1234.5678, u"1234,5678"},
+      {"en_US", 0.1 + 0.2, u"0.3"},
+      {"en_US", 123456789012345678.0, u"123456789012346000"},
+      {"en_US", -0.000123456789, u"-0.000123456789"},
+      {"en_US", 1e20, u"100000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    LocaleScope locale(c.locale);
+    EXPECT_EQ(NumberText(c.value), c.text) << c.locale << " " << c.value;
+  }
+}
+
 TEST(Colours, QBColorTableAndRGB) {
   const OleColor expected[16] = {
       RGB(0, 0, 0),       RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),

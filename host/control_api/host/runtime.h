@@ -34,8 +34,10 @@ std::uint8_t CByte(std::u16string_view text);
 std::int16_t CInt(double value);
 std::int32_t CLng(double value);
 
-// The ordinary decimal text of a single-precision number in the locale's number format: no
-// exponent, no leading blank, no trailing zeros (1680, 2297.5 or 2297,5).
+// The ordinary decimal text of a number in the locale's number format, with the significant
+// digits its type holds (7 for a single, 15 for a double): no exponent, no leading blank, no
+// trailing zeros (1680, 2297.5 or 2297,5).
 std::u16string NumberText(float value);
+std::u16string NumberText(double value);
 
 }  // namespace host
