@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/qt_text.h"
+#include "gdi/face_fallback.h"
 #include "host/font.h"
 #include "host/types.h"
 
@@ -39,7 +40,7 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
   resolved->serial = g_next_serial++;
   QFont font;
   const QString face = QString::fromUtf8(key.face.data(), static_cast<qsizetype>(key.face.size()));
-  if (!face.isEmpty()) font.setFamily(face);
+  font.setFamily(FamilyForFace(face));
   int weight = key.numbers[kWeight];
   if (weight <= 0) weight = 400;
   font.setWeight(static_cast<QFont::Weight>(std::min(weight, 1000)));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QRect>
 
 #include <cmath>
@@ -109,6 +110,43 @@ TEST_F(ControlTest, UnderlineFollowsTheRotatedRun) {
   SaveOnFailure(plain, "underline-plain");
   SaveOnFailure(underlined, "underline-actual");
   SaveOnFailure(difference, "underline-difference");
+}
+
+// Captions that must paint exactly alike: a face that names no font is the default face, and
+// under a Turkish locale the mark-up means what it means everywhere.
+TEST_F(ControlTest, CaptionsThatMustPaintAlike) {
+  const struct {
+    const char* name;
+    std::u16string caption;
+    const char* locale;
+    std::u16string same_as;
+  } cases[] = {
+      {"unknown-face", u"<z=20><f=Tahoma>Hello <i>world", "C", u"<z=20>Hello <i>world"},
+      {"misspelt-face", u"<z=20><f=Arail>Hello", "C", u"<z=20>Hello"},
+      {"old-face", u"<z=20><f=MS Sans Serif>Hello", "C", u"<z=20>Hello"},
+      {"turkish", u"<z=20><f=arial><i>Hello</i> <w=7>igloo", "tr_TR",
+       u"<z=20><f=arial><i>Hello</i> <w=7>igloo"},
+  };
+  control.LetDrawX(10 * kPx);
+  control.LetDrawY(100 * kPx);
+  for (const auto& c : cases) {
+    QLocale::setDefault(QLocale::c());
+    control.LetCaption(c.same_as);
+    const QImage expected = Drawing(control);
+    QLocale::setDefault(QLocale(c.locale));
+    control.LetCaption(c.caption);
+    QLocale::setDefault(QLocale::system());
+    const QImage actual = Drawing(control);
+    EXPECT_FALSE(Box(actual, Inked).isEmpty()) << c.name;
+    EXPECT_TRUE(actual == expected) << c.name;
+    SaveOnFailure(actual, c.name);
+  }
+  EXPECT_TRUE(trace.boxes.empty()) << trace.boxes.front();
+  // The face is no mere name: another face that exists paints otherwise.
+  control.LetCaption(u"<z=20><f=Times New Roman>Hello");
+  const QImage serif = Drawing(control);
+  control.LetCaption(u"<z=20>Hello");
+  EXPECT_FALSE(serif == Drawing(control));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <climits>
 #include <vector>
@@ -116,11 +119,52 @@ TEST(ResolvedFonts, ArialIsLiberationSansThroughFontconfig) {
   const QFontInfo info(font->font);
   EXPECT_EQ(info.family(), "Liberation Sans");
   EXPECT_EQ(info.pixelSize(), 13);
-  // A face nobody has still gives a usable font.
-  const auto unknown = gdi::ResolveFont(
-      gdi::FontKey{{-13, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, "No Such Face Anywhere"});
-  EXPECT_FALSE(QFontInfo(unknown->font).family().isEmpty());
-  EXPECT_GT(unknown->metrics.horizontalAdvance("abc"), 0);
+}
+
+// A face that names no font is the control's default face, Arial, wherever fontconfig's own
+// default points; faces it knows, aliases included, stay themselves. Face names arrive
+// upper-cased from the mark-up.
+TEST(ResolvedFonts, AnUnknownFaceIsArialAndKnownFacesStay) {
+  const struct {
+    const char* face;
+    const char* family;
+  } cases[] = {
+      {"MS SANS SERIF", "Liberation Sans"},
+      {"TAHOMA", "Liberation Sans"},
+      {"ARAIL", "Liberation Sans"},
+      {"", "Liberation Sans"},
+      {"TIMES NEW ROMAN", "Liberation Serif"},
+      {"COURIER NEW", "Liberation Mono"},
+      {"LIBERATION SANS", "Liberation Sans"},
+      {"DEJAVU SANS", "DejaVu Sans"},
+      {"DejaVu Serif", "DejaVu Serif"},
+  };
+  for (const auto& c : cases) {
+    const auto font =
+        gdi::ResolveFont(gdi::FontKey{{-13, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, c.face});
+    EXPECT_EQ(QFontInfo(font->font).family(), c.family) << c.face;
+  }
+}
+
+// Characters the default face lacks (Khmer, CJK) are still drawn, glyph by glyph, from a font
+// that has them, in an unknown face as in Arial.
+TEST(ResolvedFonts, CharactersTheFaceLacksFallBackGlyphByGlyph) {
+  const QString text = QStringLiteral("A\u1780\u17C1B");
+  for (const char* face : {"TAHOMA", "ARIAL"}) {
+    const auto font =
+        gdi::ResolveFont(gdi::FontKey{{-20, 0, 0, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, face});
+    QTextLayout layout(text, font->font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      families << run.rawFont().familyName();
+      for (const quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << face;  // no .notdef
+    }
+    EXPECT_TRUE(families.contains("Liberation Sans")) << face << families.join(",").toStdString();
+    EXPECT_GE(families.size(), 2) << face;
+  }
 }
 
 TEST(ResolvedFonts, MapsHeightWeightStylesAndEscapement) {
