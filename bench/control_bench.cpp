@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixed_iterations.h"
+#include "host/control_hosting.h"
 #include "host/site.h"
 #include "reference_renderer.h"
 #include "scrivet.h"
@@ -38,7 +39,7 @@ std::u16string DemoCaption(int angle, int repeats) {
 void BM_LetCaption(benchmark::State& state) {
   QuietSite site;
   scrivet::Scrivet control;
-  control.AttachSite(&site);
+  host::ControlHosting::AttachSite(control, &site);
   const int repeats = static_cast<int>(state.range(0));
   std::u16string captions[18];
   for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
@@ -57,7 +58,7 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   QuietSite site;
   scrivet::Scrivet control;
-  control.AttachSite(&site);
+  host::ControlHosting::AttachSite(control, &site);
   static scrivet_bench::ReferenceRenderer reference;  // made once: it rasterises every angle
   QImage cleared(scrivet_bench::kWidth, scrivet_bench::kHeight,
                  QImage::Format_ARGB32_Premultiplied);

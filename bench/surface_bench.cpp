@@ -3,6 +3,7 @@
 #include "demo_runs.h"
 #include "fixed_iterations.h"
 #include "gdi/caches.h"
+#include "host/control_hosting.h"
 #include "surface/surface.h"
 
 namespace {
@@ -62,7 +63,7 @@ void BM_DemoRunsShown(benchmark::State& state) {
   int tick = 0;
   for (auto _ : state) {
     PaintDemoPass(control, 200 * (tick % 18 + 1));
-    benchmark::DoNotOptimize(control.surface().Composed());
+    benchmark::DoNotOptimize(host::SurfaceOf(control).Composed());
     ++tick;
   }
 }

@@ -17,6 +17,7 @@
 #include "fuzz_support.h"
 #include "host/container.h"
 #include "host/gdi.h"
+#include "host/gdi_objects.h"
 #include "scrivet.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "host/container.h"
 #include "host/form.h"
 #include "host/gdi.h"
+#include "host/gdi_objects.h"
 #include "scrivet.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "common/qt_text.h"
 #include "common/units.h"
 #include "host/component.h"
+#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/form.h"
 #include "host/runtime.h"
@@ -18,7 +19,7 @@ PlacedControl::PlacedControl(std::u16string name, UserControl& control,
     : name_(std::move(name)), control_(control), owned_(std::move(owned)) {}
 
 PlacedControl::~PlacedControl() {
-  control_.AttachSite(nullptr);
+  ControlHosting::AttachSite(control_, nullptr);
   // The instance (and with it the control) goes before the library that holds its code.
   owned_.reset();
 }
@@ -42,7 +43,7 @@ Container::~Container() {
 
 PlacedControl& Container::Place(UserControl& control, std::u16string name) {
   controls_.push_back(std::make_unique<PlacedControl>(std::move(name), control, nullptr));
-  control.AttachSite(controls_.back().get());
+  ControlHosting::AttachSite(control, controls_.back().get());
   return *controls_.back();
 }
 
@@ -51,7 +52,7 @@ PlacedControl& Container::Place(std::unique_ptr<ControlInstance> instance, std::
   UserControl& control = instance->control();
   controls_.push_back(
       std::make_unique<PlacedControl>(std::move(name), control, std::move(instance)));
-  control.AttachSite(controls_.back().get());
+  ControlHosting::AttachSite(control, controls_.back().get());
   return *controls_.back();
 }
 

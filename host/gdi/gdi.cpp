@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi/handles.h"
+#include "host/gdi_objects.h"
 #include "host/observer.h"
 #include "surface/surface.h"
 

@@ -8,6 +8,7 @@
 
 #include "common/units.h"
 #include "host/container.h"
+#include "host/control_hosting.h"
 #include "host/types.h"
 #include "surface/surface.h"
 
@@ -45,7 +46,7 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
     : QWidget(parent), placed_(placed) {
   setMouseTracking(true);  // moves without a button pressed are events too
   setAttribute(Qt::WA_OpaquePaintEvent);
-  placed_.control().surface().SetChangedCallback([this] {
+  SurfaceOf(placed_.control()).SetChangedCallback([this] {
     SyncGeometry();
     update();
   });
@@ -53,11 +54,11 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
 }
 
 ControlView::~ControlView() {
-  placed_.control().surface().SetChangedCallback({});
+  SurfaceOf(placed_.control()).SetChangedCallback({});
 }
 
 void ControlView::SyncGeometry() {
-  const Surface& surface = placed_.control().surface();
+  const Surface& surface = SurfaceOf(placed_.control());
   const QRect wanted(TwipsToPixels(placed_.Left()), TwipsToPixels(placed_.Top()),
                      surface.PixelWidth(), surface.PixelHeight());
   if (geometry() != wanted) setGeometry(wanted);
@@ -65,7 +66,7 @@ void ControlView::SyncGeometry() {
 
 void ControlView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  placed_.control().surface().PaintTo(painter);
+  SurfaceOf(placed_.control()).PaintTo(painter);
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@
 
 #include "host/container.h"
 #include "host/gdi.h"
+#include "host/gdi_objects.h"
 #include "host/message_service.h"
 #include "host/observer.h"
 #include "scrivet.h"

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "control_fixture.h"
+#include "host/control_hosting.h"
 #include "surface/surface.h"
 
 namespace scrivet::testing {
@@ -18,7 +19,7 @@ namespace {
 constexpr int kPx = host::kTwipsPerPixel;
 
 QImage Drawing(Scrivet& control) {
-  return control.surface().Drawing().convertToFormat(QImage::Format_RGB32);
+  return host::SurfaceOf(control).Drawing().convertToFormat(QImage::Format_RGB32);
 }
 
 // The box around every pixel for which keep(pixel) holds.

@@ -11,6 +11,7 @@
 #include "gdi/font_resolution.h"
 #include "gdi/handles.h"
 #include "host/gdi.h"
+#include "host/gdi_objects.h"
 #include "host/observer.h"
 #include "host/user_control.h"
 

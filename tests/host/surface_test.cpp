@@ -11,6 +11,7 @@
 
 #include "gdi/caches.h"
 #include "gdi/font_resolution.h"
+#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/gdi.h"
 #include "host/observer.h"
@@ -104,11 +105,11 @@ class SurfaceTest : public ::testing::Test {
 TEST_F(SurfaceTest, NewSurfaceIsWhiteAndOfTheDefaultSize) {
   EXPECT_EQ(control.Width(), 4800.0f);
   EXPECT_EQ(control.Height(), 3600.0f);
-  EXPECT_EQ(control.surface().Drawing().size(), QSize(320, 240));
+  EXPECT_EQ(host::SurfaceOf(control).Drawing().size(), QSize(320, 240));
   EXPECT_EQ(control.BackColor(), 0xFFFFFFu);
   EXPECT_EQ(control.ForeColor(), 0u);
   EXPECT_EQ(control.BorderStyle(), 0);
-  EXPECT_FALSE(InkBounds(control.surface().Drawing()).isValid());
+  EXPECT_FALSE(InkBounds(host::SurfaceOf(control).Drawing()).isValid());
 }
 
 TEST_F(SurfaceTest, PrintMovesThePenByTheTextWidthOnTheSameLine) {
@@ -196,21 +197,21 @@ TEST_F(SurfaceTest, ClsErasesToBackColorAndThePicture) {
   control.SetCurrentX(300);
   control.SetCurrentY(300);
   control.Print(u"Ink");
-  ASSERT_TRUE(InkBounds(control.surface().Drawing()).isValid());
+  ASSERT_TRUE(InkBounds(host::SurfaceOf(control).Drawing()).isValid());
 
   PrintRecorder recorder;
   SetPlatformObserver(&recorder);
   control.SetBackColor(RGB(0, 0, 255));
   control.Cls();
   EXPECT_EQ(recorder.cls, 1);
-  EXPECT_FALSE(InkBounds(control.surface().Drawing(), qRgb(0, 0, 255)).isValid());
+  EXPECT_FALSE(InkBounds(host::SurfaceOf(control).Drawing(), qRgb(0, 0, 255)).isValid());
 
   auto image = std::make_shared<Picture::Image>();
   image->pixels = QImage(500, 10, QImage::Format_ARGB32_Premultiplied);
   image->pixels.fill(QColor(0, 255, 0));
   control.SetPicture(Picture(image));
   control.Cls();
-  const QImage& drawing = control.surface().Drawing();
+  const QImage& drawing = host::SurfaceOf(control).Drawing();
   EXPECT_EQ(drawing.pixel(0, 0), qRgb(0, 255, 0));
   EXPECT_EQ(drawing.pixel(319, 9), qRgb(0, 255, 0));  // clipped at the right edge
   EXPECT_EQ(drawing.pixel(0, 10), qRgb(0, 0, 255));
@@ -220,13 +221,13 @@ TEST_F(SurfaceTest, ClsErasesToBackColorAndThePicture) {
 TEST_F(SurfaceTest, APictureSetAfterTheDrawingShowsBehindIt) {
   RunFont font(control, -40, 0, 900);
   control.Print(u"MMMM");
-  const QRect ink = InkBounds(control.surface().Drawing());
+  const QRect ink = InkBounds(host::SurfaceOf(control).Drawing());
   ASSERT_TRUE(ink.isValid());
   auto image = std::make_shared<Picture::Image>();
   image->pixels = QImage(320, 240, QImage::Format_ARGB32_Premultiplied);
   image->pixels.fill(QColor(0, 255, 0));
   control.SetPicture(Picture(image));
-  const QImage& drawing = control.surface().Drawing();
+  const QImage& drawing = host::SurfaceOf(control).Drawing();
   EXPECT_EQ(InkBounds(drawing, qRgb(0, 255, 0)), ink);  // the text is still there, on top
   EXPECT_EQ(drawing.pixel(319, 239), qRgb(0, 255, 0));
 }
@@ -243,19 +244,19 @@ TEST_F(SurfaceTest, BorderIsShownOverTheDrawingAndSurvivesCls) {
   }
   EXPECT_EQ(control.BorderStyle(), 0);
   int changes = 0;
-  control.surface().SetChangedCallback([&] { ++changes; });
+  host::SurfaceOf(control).SetChangedCallback([&] { ++changes; });
   control.SetBorderStyle(1);
   EXPECT_EQ(changes, 1);
   control.Cls();
-  const QImage composed = control.surface().Composed();
+  const QImage composed = host::SurfaceOf(control).Composed();
   for (QPoint corner : {QPoint(0, 0), QPoint(319, 0), QPoint(0, 239), QPoint(319, 239),
                         QPoint(160, 0), QPoint(0, 120)}) {
     EXPECT_EQ(composed.pixel(corner), qRgb(0, 0, 0)) << corner.x() << "," << corner.y();
   }
   EXPECT_EQ(composed.pixel(1, 1), kWhite);
-  EXPECT_FALSE(InkBounds(control.surface().Drawing()).isValid());  // not part of the drawing
+  EXPECT_FALSE(InkBounds(host::SurfaceOf(control).Drawing()).isValid());  // not part of the drawing
   control.SetBorderStyle(0);
-  EXPECT_FALSE(InkBounds(control.surface().Composed()).isValid());
+  EXPECT_FALSE(InkBounds(host::SurfaceOf(control).Composed()).isValid());
 }
 
 TEST_F(SurfaceTest, ColoursAboveWhiteAreRefusedAndKeepTheOldValue) {
@@ -279,7 +280,7 @@ TEST(UserControlSize, ResizesKeepTheDrawingAndReportOnlyRealChanges) {
   control.SetCurrentX(0);
   control.SetCurrentY(0);
   control.Print(u"Top left");
-  const QRect ink = InkBounds(control.surface().Drawing());
+  const QRect ink = InkBounds(host::SurfaceOf(control).Drawing());
   control.SetWidth(6000);
   EXPECT_EQ(control.resizes, 1);
   control.SetWidth(6000);
@@ -287,8 +288,8 @@ TEST(UserControlSize, ResizesKeepTheDrawingAndReportOnlyRealChanges) {
   EXPECT_EQ(control.resizes, 1);
   control.SetHeight(1500);
   EXPECT_EQ(control.resizes, 2);
-  EXPECT_EQ(control.surface().Drawing().size(), QSize(400, 100));
-  EXPECT_EQ(InkBounds(control.surface().Drawing()), ink);
+  EXPECT_EQ(host::SurfaceOf(control).Drawing().size(), QSize(400, 100));
+  EXPECT_EQ(InkBounds(host::SurfaceOf(control).Drawing()), ink);
   for (float bad : {-15.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f}) {
     EXPECT_THROW(control.SetWidth(bad), PlatformError);
   }
@@ -296,7 +297,7 @@ TEST(UserControlSize, ResizesKeepTheDrawingAndReportOnlyRealChanges) {
   control.SetWidth(0);  // an empty surface paints nothing, safely
   control.Print(u"nothing");
   control.Cls();
-  EXPECT_TRUE(control.surface().Drawing().isNull());
+  EXPECT_TRUE(host::SurfaceOf(control).Drawing().isNull());
   EXPECT_EQ(control.resizes, 3);
 }
 
@@ -334,7 +335,7 @@ TEST_F(SurfaceTest, ContainerCallsNeedASiteAndAreObserved) {
   expect_object_required([&] { control.RaiseEvent(u"Click", {}); });
 
   FakeSite site;
-  control.AttachSite(&site);
+  host::ControlHosting::AttachSite(control, &site);
   EXPECT_EQ(control.ExtenderName(), u"Scrivet1");
   control.PropertyChanged(u"Caption");
   std::int16_t button = 1;
@@ -355,7 +356,7 @@ QImage PrintRun(std::u16string_view text, int escapement, int underline, QPointF
   control.SetCurrentX(float(pen_pixels.x() * 15));
   control.SetCurrentY(float(pen_pixels.y() * 15));
   control.Print(text);
-  return control.surface().Drawing().copy();
+  return host::SurfaceOf(control).Drawing().copy();
 }
 
 TEST(RotatedPrint, AQuarterTurnStandsUprightAboveAndRightOfThePen) {
@@ -399,7 +400,7 @@ QImage PrintDecoratedRun(std::u16string_view text, int escapement, int underline
   control.SetCurrentX(float(pen_pixels.x() * 15));
   control.SetCurrentY(float(pen_pixels.y() * 15));
   control.Print(text);
-  return control.surface().Drawing().copy();
+  return host::SurfaceOf(control).Drawing().copy();
 }
 
 TEST(RotatedPrint, DecorationsFollowTheRotatedBaseline) {
@@ -530,7 +531,8 @@ TEST(RotatedPrint, ARunStartingOffTheSurfaceTurnsOntoIt) {
         control.Print(u"MMMMMM");
       }
       gdi::SetCachesEnabled(true);
-      EXPECT_TRUE(InkBounds(control.surface().Drawing()).isValid()) << c.escapement << cached;
+      EXPECT_TRUE(InkBounds(host::SurfaceOf(control).Drawing()).isValid())
+          << c.escapement << cached;
     }
   }
 }
@@ -545,8 +547,8 @@ TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
     gdi::SetCachesEnabled(false);
     PaintDemoRuns(fresh, angle);
     gdi::SetCachesEnabled(true);
-    const QImage& a = cached.surface().Drawing();
-    const QImage& b = fresh.surface().Drawing();
+    const QImage& a = host::SurfaceOf(cached).Drawing();
+    const QImage& b = host::SurfaceOf(fresh).Drawing();
     // Cached runs land within an eighth of a pixel of the pen: only edge pixels may differ,
     // and only a little.
     const int differing = CountDifferences(a, b, 64);
@@ -578,8 +580,8 @@ TEST(RunCache, ARunOverEarlierInkNeverLightensIt) {
   paint(first_only, false);
   UserControl both;
   paint(both, true);
-  const QImage& alone = first_only.surface().Drawing();
-  const QImage& over = both.surface().Drawing();
+  const QImage& alone = host::SurfaceOf(first_only).Drawing();
+  const QImage& over = host::SurfaceOf(both).Drawing();
   int lighter = 0;
   for (int y = 0; y < alone.height(); ++y) {
     for (int x = 0; x < alone.width(); ++x) {
@@ -599,7 +601,7 @@ TEST(RunCache, ClsClearsEverythingEarlierPassesInked) {
     PaintDemoRuns(reused, 200 * tick);
     UserControl fresh;
     PaintDemoRuns(fresh, 200 * tick);
-    EXPECT_TRUE(reused.surface().Drawing() == fresh.surface().Drawing()) << tick;
+    EXPECT_TRUE(host::SurfaceOf(reused).Drawing() == host::SurfaceOf(fresh).Drawing()) << tick;
   }
   {
     // Painted directly, not from a cached image.
@@ -618,9 +620,9 @@ TEST(RunCache, ClsClearsEverythingEarlierPassesInked) {
   gdi::SetCachesEnabled(true);
   reused.SetWidth(3000);
   reused.SetWidth(4800);
-  ASSERT_TRUE(InkBounds(reused.surface().Drawing()).isValid());
+  ASSERT_TRUE(InkBounds(host::SurfaceOf(reused).Drawing()).isValid());
   reused.Cls();
-  EXPECT_FALSE(InkBounds(reused.surface().Drawing()).isValid());
+  EXPECT_FALSE(InkBounds(host::SurfaceOf(reused).Drawing()).isValid());
 }
 
 // Runs, fonts and measurements that never repeat fill the caches and then push out the oldest:
@@ -686,7 +688,7 @@ TEST(HostileText, AnyUtf16PrintsWithoutHarm) {
         EXPECT_EQ(control.CurrentX(), 1500 + width);
       }
     }
-    EXPECT_EQ(control.surface().Drawing().size(), QSize(320, 240));
+    EXPECT_EQ(host::SurfaceOf(control).Drawing().size(), QSize(320, 240));
   }
 }
 
@@ -697,7 +699,7 @@ TEST(HostileText, AMegabyteRunIsPaintedOnlyWhereItIsVisible) {
   control.SetCurrentX(0);
   control.SetCurrentY(0);
   control.Print(text);
-  const QRect ink = InkBounds(control.surface().Drawing());
+  const QRect ink = InkBounds(host::SurfaceOf(control).Drawing());
   EXPECT_EQ(ink.left(), 0);
   EXPECT_EQ(ink.right(), 319);  // painted up to the right edge
   EXPECT_GT(control.CurrentX(), 1e6f * 15);

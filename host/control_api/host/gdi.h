@@ -37,7 +37,4 @@ int GetDeviceCaps(Hdc dc, int index);
 // result does not fit 32 bits.
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 
-// How many font objects are alive: made and not yet deleted.
-std::size_t LiveFontCount();
-
 }  // namespace host

@@ -69,8 +69,6 @@ class UserControl {
   void PropertyChanged(std::u16string_view key);
   void RaiseEvent(std::u16string_view event, std::span<const ByRef> args);
 
-  // Called by the container when it places or removes the control.
-  void AttachSite(Site* site);
   Site* site() const { return site_; }
 
   // --- Surface events, delivered by the container --------------------------------------------
@@ -86,11 +84,12 @@ class UserControl {
   virtual void UserControl_ReadProperties(PropertyBag& /*bag*/) {}
   virtual void UserControl_WriteProperties(PropertyBag& /*bag*/) {}
 
-  // The platform's own view of the surface (its image, change notification).
-  Surface& surface() { return *surface_; }
-  const Surface& surface() const { return *surface_; }
-
  private:
+  // Siting the control and reaching its surface are the container's and the programs' business,
+  // never the control's: they go through host/control_hosting.h.
+  friend class ControlHosting;
+  void AttachSite(Site* site);
+
   std::unique_ptr<Surface> surface_;
   Site* site_ = nullptr;
 };
