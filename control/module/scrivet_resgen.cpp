@@ -55,12 +55,14 @@ int main(int argc, char** argv) {
     const char* file;
     std::string bytes;
   } files[] = {
-      {"TYPELIB/1", "typelib.json", host::MakeTypeLibrary(d)},
-      {"_IID_SCRIVET/1", "iid.bin", host::MakeInterfaceRecord(d.default_interface.id)},
-      {"_SRCIID_SCRIVET/1", "srciid.bin", host::MakeInterfaceRecord(d.source_interface.id)},
-      {"VERSION/1", "version.json", host::MakeVersionEntry(d, "libscrivet.so")},
+      {host::kTypeLibraryResource, "typelib.json", host::MakeTypeLibrary(d)},
+      {host::kInterfaceResource, "iid.bin", host::MakeInterfaceRecord(d.default_interface.id)},
+      {host::kEventInterfaceResource, "srciid.bin",
+       host::MakeInterfaceRecord(d.source_interface.id)},
+      {host::kVersionResource, "version.json", host::MakeVersionEntry(d, "libscrivet.so")},
       // An upright "A" and beside it an "a" turned a quarter turn, as the control turns text.
-      {"BITMAP/30000", "toolbox.bmp", host::MakeToolboxBitmap(u"A", 0x000000, u"a", 0x0000B0)},
+      {host::kToolboxBitmapResource, "toolbox.bmp",
+       host::MakeToolboxBitmap(u"A", 0x000000, u"a", 0x0000B0)},
   };
   std::string qrc = "<RCC>\n  <qresource prefix=\"/\">\n";
   for (const auto& f : files) {

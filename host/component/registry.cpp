@@ -23,6 +23,7 @@
 
 #include "component/component_internal.h"
 #include "host/errors.h"
+#include "host/library_resources.h"
 #include "runtime/regular_file.h"
 
 namespace host {
@@ -317,7 +318,7 @@ namespace {
 // any of its code runs.
 void CheckSelfRegistering(const std::string& path) {
   const auto resources = ReadModuleResources(path);
-  const auto version = resources.find("VERSION/1");
+  const auto version = resources.find(kVersionResource);
   const bool marked = version != resources.end() &&
                       QJsonDocument::fromJson(QByteArray::fromStdString(version->second))
                           .object()

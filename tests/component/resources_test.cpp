@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "component_test_env.h"
+#include "host/library_resources.h"
 #include "host/module.h"
 #include "host/registry.h"
 

@@ -7,6 +7,7 @@
 //   VERSION/1          the version entry, marking the library as self-registering
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,20 @@
 #include "host/types.h"
 
 namespace host {
+
+// The names of the resources, "TYPE/NAME".
+inline constexpr char kTypeLibraryResource[] = "TYPELIB/1";
+inline constexpr char kInterfaceResource[] = "_IID_SCRIVET/1";
+inline constexpr char kEventInterfaceResource[] = "_SRCIID_SCRIVET/1";
+inline constexpr char kToolboxBitmapResource[] = "BITMAP/30000";
+inline constexpr char kVersionResource[] = "VERSION/1";
+
+// The ELF section of a control library that holds its resources.
+inline constexpr const char* kResourceSection = ".scrivet.resources";
+
+// The resources embedded in a control library, keyed by name, each as its bytes. Reads the file
+// only. Raises PlatformError when the file is missing, not a library or carries no resources.
+std::map<std::string, std::string> ReadModuleResources(const std::string& path);
 
 // The type library: the library's attributes, then the default interface with its properties,
 // the event interface, the enumerations and the class.

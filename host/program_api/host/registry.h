@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,13 +47,5 @@ void UnregisterLibrary(const std::string& path, RegistryScope scope = RegistrySc
 // name, compared case-insensitively, or whose library is the path name, without loading any
 // library: an entry whose library is gone can still be removed. Whether there was any.
 bool UnregisterIdentifier(const std::string& name, RegistryScope scope = RegistryScope::kUser);
-
-// The resources embedded in a control library, keyed by "TYPE/NAME" ("TYPELIB/1",
-// "_IID_SCRIVET/1", "BITMAP/30000", "VERSION/1"), each as its bytes. Reads the file only.
-// Raises PlatformError when the file is missing, not a library or carries no resources.
-std::map<std::string, std::string> ReadModuleResources(const std::string& path);
-
-// The ELF section of a control library that holds its resources.
-inline constexpr const char* kResourceSection = ".scrivet.resources";
 
 }  // namespace host

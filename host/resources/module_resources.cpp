@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "host/errors.h"
+#include "host/library_resources.h"
 #include "host/registry.h"
 
 namespace host {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "common/qt_text.h"
+#include "resources/resource_format.h"
 
 namespace host {
 
@@ -140,15 +141,6 @@ QByteArray TypeLibrary(const ClassDescription& d) {
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-// 32-bit little-endian 16, then the identifier's 16 bytes.
-QByteArray InterfaceRecord(const Guid& id) {
-  QByteArray record(4, '\0');
-  record[0] = 16;
-  const auto bytes = GuidBytes(id);
-  record.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  return record;
-}
-
 QByteArray Version(const ClassDescription& d, std::string_view file_name) {
   const QString version = QStringLiteral("%1.%2.0.0").arg(d.version_major).arg(d.version_minor);
   const QJsonObject entry{{"FileDescription", Text(d.library_help)},
@@ -193,7 +185,7 @@ std::string MakeTypeLibrary(const ClassDescription& description) {
 }
 
 std::string MakeInterfaceRecord(const Guid& id) {
-  return InterfaceRecord(id).toStdString();
+  return MakeInterfaceRecordBytes(id).toStdString();
 }
 
 std::string MakeVersionEntry(const ClassDescription& description, std::string_view file_name) {

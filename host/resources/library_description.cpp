@@ -8,6 +8,7 @@
 
 #include "host/library_resources.h"
 #include "host/registry.h"
+#include "resources/resource_format.h"
 
 namespace host {
 
@@ -33,16 +34,12 @@ QString DispatchId(const QJsonValue& value) {
 }
 
 // "length 16, {GUID}" for a 20-byte interface record.
-QString InterfaceRecord(const std::string& bytes) {
-  if (bytes.size() != 20) return QStringLiteral("not a 20-byte record");
-  const auto* b = reinterpret_cast<const uchar*>(bytes.data());
-  const auto word = [b](int at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<quint32>(b[at + 3]) << 24;
-  };
-  const QUuid id(word(4), static_cast<ushort>(b[8] | b[9] << 8),
-                 static_cast<ushort>(b[10] | b[11] << 8), b[12], b[13], b[14], b[15], b[16], b[17],
-                 b[18], b[19]);
-  return QStringLiteral("length %1, %2").arg(word(0)).arg(id.toString(QUuid::WithBraces).toUpper());
+QString InterfaceRecordText(const std::string& bytes) {
+  const auto record = ReadInterfaceRecord(bytes);
+  if (!record) return QStringLiteral("not a 20-byte record");
+  return QStringLiteral("length %1, %2")
+      .arg(record->length)
+      .arg(record->id.toString(QUuid::WithBraces).toUpper());
 }
 
 void PrintTypeLibrary(const QByteArray& bytes, QStringList& out) {
@@ -128,13 +125,13 @@ std::string DescribeLibrary(const std::string& path) {
     QString line =
         QStringLiteral("  %1 (%2 bytes)").arg(QString::fromStdString(key)).arg(bytes.size());
     if (key.starts_with("_IID_") || key.starts_with("_SRCIID_")) {
-      line += QStringLiteral(": ") + InterfaceRecord(bytes);
+      line += QStringLiteral(": ") + InterfaceRecordText(bytes);
     } else if (key.starts_with("BITMAP/")) {
       const QImage image = QImage::fromData(QByteArray::fromStdString(bytes));
       line += image.isNull()
                   ? QStringLiteral(": not an image")
                   : QStringLiteral(": %1 x %2 image").arg(image.width()).arg(image.height());
-    } else if (key == "VERSION/1") {
+    } else if (key == kVersionResource) {
       const QJsonObject version =
           QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object();
       QStringList entries;
@@ -145,7 +142,7 @@ std::string DescribeLibrary(const std::string& path) {
     }
     out << line;
   }
-  const auto typelib = resources.find("TYPELIB/1");
+  const auto typelib = resources.find(kTypeLibraryResource);
   if (typelib == resources.end()) {
     out << QStringLiteral("no type library");
   } else {
