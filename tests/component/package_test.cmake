@@ -1,0 +1,61 @@
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P package_test.cmake
+# Makes the Debian package from the build with cpack, checks its name, its dependencies and what
+# it holds, unpacks it into a temporary root and runs the programs from there.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(root ${WORK_DIR}/root)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run("cpack" cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+run("dpkg" dpkg --print-architecture)
+string(STRIP "${out}" architecture)
+set(package ${WORK_DIR}/scrivet_${VERSION}_${architecture}.deb)
+if(NOT EXISTS ${package})
+  file(GLOB made ${WORK_DIR}/*.deb)
+  message(FATAL_ERROR "cpack made no ${package}, but: ${made}")
+endif()
+
+# dpkg-shlibdeps found the libraries the programs and the platform link.
+run("reading the dependencies" dpkg-deb -f ${package} Depends)
+foreach(dependency libqt6core6 libqt6gui6 libelf1 libstdc\\+\\+6 fonts-liberation)
+  if(NOT out MATCHES "(^|, )${dependency}( |,|$)")
+    message(FATAL_ERROR "the package does not depend on ${dependency}: ${out}")
+  endif()
+endforeach()
+
+run("unpacking" dpkg-deb -x ${package} ${root})
+foreach(file usr/bin/scrivet-render usr/bin/scrivet-register usr/bin/showlet
+    usr/lib/libscrivetplatform.so.1 usr/lib/scrivet/libscrivet.so
+    usr/include/scrivet/host/component.h usr/share/scrivet/showlet.form
+    usr/lib/cmake/Scrivet/ScrivetConfig.cmake usr/lib/pkgconfig/scrivet.pc
+    usr/share/doc/scrivet/README.md usr/share/doc/scrivet/CHANGELOG.md
+    usr/share/doc/scrivet/LICENSE)
+  if(NOT EXISTS ${root}/${file})
+    message(FATAL_ERROR "the package lacks /${file}")
+  endif()
+endforeach()
+
+# The unpacked programs run from the temporary root: they find the platform from their own
+# folder, not from the machine's /usr.
+set(ENV{SCRIVET_REGISTRY} ${WORK_DIR}/registry.json)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+run("the packaged scrivet-register" ${root}/usr/bin/scrivet-register
+    ${root}/usr/lib/scrivet/libscrivet.so)
+run("the packaged scrivet-render" ${root}/usr/bin/scrivet-render
+    --set "Caption=<w=7>Packaged" --get Caption --out ${WORK_DIR}/packaged.png)
+if(NOT out STREQUAL "Caption=<w=7>Packaged\n")
+  message(FATAL_ERROR "the packaged scrivet-render printed: ${out}")
+endif()
+file(READ ${WORK_DIR}/packaged.png header LIMIT 8 HEX)
+if(NOT header STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the packaged scrivet-render wrote no PNG")
+endif()
+message(STATUS "packaged ${package}, unpacked and ran from ${root}")
