@@ -3,13 +3,12 @@
 // before the caption is painted, then re-renders once per remaining property.
 #include "host/picture.h"
 #include "member_frame.h"
+#include "property_table.h"
 #include "property_values.h"
 #include "scrivet.h"
 
 namespace scrivet {
 namespace {
-
-constexpr std::int32_t kWhite = 16777215;
 
 std::u16string ReadFailureText(Scrivet& control) {
   return u"Error reading properties in " + control.ExtenderName() + u". " + u"Aborting...";
@@ -18,23 +17,24 @@ std::u16string ReadFailureText(Scrivet& control) {
 }  // namespace
 
 void Scrivet::UserControl_WriteProperties(host::PropertyBag& PropBag) {
+  using host::Variant;
+  // Each key and stored default comes from the table of properties; the values come straight
+  // from the members and the surface, in the order of writing.
+  const auto write = [&](Property property, const Variant& value) {
+    const host::MemberDescription& row = Row(property);
+    PropBag.WriteProperty(row.name, value, row.default_value);
+  };
   RunGuarded(
       [&] {
-        using host::Variant;
-        PropBag.WriteProperty(u"Caption", Variant(strCaption), Variant(std::u16string()));
-        PropBag.WriteProperty(u"DrawX", Variant(intDrawX), Variant(std::int32_t{0}));
-        PropBag.WriteProperty(u"DrawY", Variant(intDrawY), Variant(std::int32_t{0}));
-        PropBag.WriteProperty(u"ForeColor",
-                              Variant(static_cast<std::int32_t>(UserControl::ForeColor())),
-                              Variant(std::int32_t{0}));
-        PropBag.WriteProperty(u"BackColor",
-                              Variant(static_cast<std::int32_t>(UserControl::BackColor())),
-                              Variant(kWhite));
-        PropBag.WriteProperty(u"Rotate", Variant(intRotate), Variant(std::int16_t{0}));
-        PropBag.WriteProperty(u"BorderStyle", Variant(UserControl::BorderStyle()),
-                              Variant(std::int16_t{0}));
-        PropBag.WriteProperty(u"WrapText", Variant(bWrapText == host::kTrue), Variant(false));
-        PropBag.WriteProperty(u"Picture", Variant(strPicture), Variant(std::u16string()));
+        write(Property::kCaption, strCaption);
+        write(Property::kDrawX, intDrawX);
+        write(Property::kDrawY, intDrawY);
+        write(Property::kForeColor, static_cast<std::int32_t>(UserControl::ForeColor()));
+        write(Property::kBackColor, static_cast<std::int32_t>(UserControl::BackColor()));
+        write(Property::kRotate, intRotate);
+        write(Property::kBorderStyle, UserControl::BorderStyle());
+        write(Property::kWrapText, bWrapText == host::kTrue);
+        write(Property::kPicture, strPicture);
       },
       [&] { ShowErrorBox(u"Error saving " + ExtenderName() + u" properties. Aborting..."); });
 }
@@ -44,25 +44,28 @@ void Scrivet::UserControl_ReadProperties(host::PropertyBag& PropBag) {
   // that a re-save loses nothing, the other entries are restored, and the one read report
   // comes once the restore is done (ReadPropertiesSurvivesMissingPicture).
   bool picture_failed = false;
+  const auto read = [&](Property property) {
+    const host::MemberDescription& row = Row(property);
+    return PropBag.ReadProperty(row.name, row.default_value);
+  };
+  // The order of reading, which is not the order of writing: the surface's colours, border and
+  // picture and the rotation are in place before the caption is painted.
   const bool restored = RunGuarded(
       [&] {
-        using host::Variant;
-        SetForeColor(static_cast<host::OleColor>(
-            ToLong(PropBag.ReadProperty(u"ForeColor", Variant(std::int32_t{0})))));
-        SetBackColor(static_cast<host::OleColor>(
-            ToLong(PropBag.ReadProperty(u"BackColor", Variant(kWhite)))));
-        SetBorderStyle(ToInteger(PropBag.ReadProperty(u"BorderStyle", Variant(std::int16_t{0}))));
-        strPicture = ToText(PropBag.ReadProperty(u"Picture", Variant(std::u16string())));
+        SetForeColor(static_cast<host::OleColor>(ToLong(read(Property::kForeColor))));
+        SetBackColor(static_cast<host::OleColor>(ToLong(read(Property::kBackColor))));
+        SetBorderStyle(ToInteger(read(Property::kBorderStyle)));
+        strPicture = ToText(read(Property::kPicture));
         // The picture is shown also for an empty path, which shows none.
         picture_failed = !RunGuarded([&] { SetPicture(host::LoadPicture(strPicture)); }, [] {});
-        intRotate = ToInteger(PropBag.ReadProperty(u"Rotate", Variant(std::int16_t{0})));
-        strCaption = ToText(PropBag.ReadProperty(u"Caption", Variant(std::u16string())));
+        intRotate = ToInteger(read(Property::kRotate));
+        strCaption = ToText(read(Property::kCaption));
         LetCaption(strCaption);
-        intDrawX = ToLong(PropBag.ReadProperty(u"DrawX", Variant(std::int32_t{0})));
+        intDrawX = ToLong(read(Property::kDrawX));
         LetDrawX(intDrawX);
-        intDrawY = ToLong(PropBag.ReadProperty(u"DrawY", Variant(std::int32_t{0})));
+        intDrawY = ToLong(read(Property::kDrawY));
         LetDrawY(intDrawY);
-        bWrapText = host::ToFlag(ToBoolean(PropBag.ReadProperty(u"WrapText", Variant(false))));
+        bWrapText = host::ToFlag(ToBoolean(read(Property::kWrapText)));
         LetWrapText(bWrapText == host::kTrue);
       },
       [&] { ShowErrorBox(ReadFailureText(*this)); });
