@@ -36,19 +36,34 @@ foreach(file usr/bin/scrivet-render usr/bin/scrivet-register usr/bin/showlet
   endif()
 endforeach()
 
-# The unpacked programs run from the temporary root: they find the platform from their own
-# folder, not from the machine's /usr.
-set(ENV{SCRIVET_REGISTRY} ${WORK_DIR}/registry.json)
+# The package's maintainer scripts, run on the temporary root as dpkg runs them on one
+# (DPKG_ROOT), register the control in the root's system registry, where the unpacked
+# scrivet-render finds it; removal takes it out again. The programs find the platform from their
+# own folder, not from the machine's /usr.
+run("unpacking the maintainer scripts" dpkg-deb -e ${package} ${WORK_DIR}/control)
+unset(ENV{SCRIVET_REGISTRY})
+set(ENV{XDG_CONFIG_HOME} ${WORK_DIR}/user-config)
+set(ENV{XDG_CONFIG_DIRS} ${root}/etc/xdg)
 set(ENV{QT_QPA_PLATFORM} offscreen)
-run("the packaged scrivet-register" ${root}/usr/bin/scrivet-register
-    ${root}/usr/lib/scrivet/libscrivet.so)
-run("the packaged scrivet-render" ${root}/usr/bin/scrivet-render
-    --set "Caption=<w=7>Packaged" --get Caption --out ${WORK_DIR}/packaged.png)
+set(render ${root}/usr/bin/scrivet-render --set "Caption=<w=7>Packaged" --get Caption
+    --out ${WORK_DIR}/packaged.png)
+run("postinst configure" env DPKG_ROOT=${root} XDG_CONFIG_DIRS=/nonexistent
+    SCRIVET_REGISTRY=${WORK_DIR}/elsewhere.json sh ${WORK_DIR}/control/postinst configure)
+run("the packaged scrivet-render" ${render})
 if(NOT out STREQUAL "Caption=<w=7>Packaged\n")
   message(FATAL_ERROR "the packaged scrivet-render printed: ${out}")
 endif()
 file(READ ${WORK_DIR}/packaged.png header LIMIT 8 HEX)
 if(NOT header STREQUAL "89504e470d0a1a0a")
   message(FATAL_ERROR "the packaged scrivet-render wrote no PNG")
+endif()
+if(EXISTS ${WORK_DIR}/user-config/scrivet/registry.json OR EXISTS ${WORK_DIR}/elsewhere.json)
+  message(FATAL_ERROR "postinst wrote a registry other than the system's")
+endif()
+
+run("prerm remove" env DPKG_ROOT=${root} sh ${WORK_DIR}/control/prerm remove)
+execute_process(COMMAND ${render} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 1 OR NOT err MATCHES "Scrivet_Control_Demo.Scrivet")
+  message(FATAL_ERROR "after prerm, scrivet-render still ran or failed otherwise (${status}): ${err}")
 endif()
 message(STATUS "packaged ${package}, unpacked and ran from ${root}")
