@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/errors.h"
+#include "host/runtime.h"
 #include "host/user_control.h"
 
 namespace scrivet {
@@ -60,12 +61,17 @@ bool RunGuarded(Body&& body, Report&& report) noexcept {
   try {
     body();
     return true;
-  } catch (const host::PlatformError&) {
+  } catch (const host::PlatformError& error) {
+    // The runtime keeps the error for the report, whose box names it as its cause.
+    host::SetErr(error.number(), error.what());
   } catch (const std::bad_alloc&) {
+    host::SetErr(host::ErrorNumber::kOutOfMemory, "Out of memory");
   } catch (const std::exception&) {
   } catch (...) {
   }
   detail::ReportQuietly(report);
+  // A report that failed before its box leaves the error pending; it belongs to no later box.
+  host::ClearErr();
   return false;
 }
 

@@ -26,10 +26,12 @@ Variant ConvertTo(MemberType type, const Variant& value, std::u16string_view mem
 // Late binding over a class's table of members, for calls from the creating thread only.
 class TableDispatch final : public Dispatch {
  public:
-  TableDispatch(UserControl& control, std::span<const MemberDescription> members);
+  TableDispatch(UserControl& control, std::span<const MemberDescription> members,
+                std::span<const EnumDescription> enums);
   std::int32_t GetIDOfName(std::u16string_view name) override;
   Variant Get(std::int32_t dispid) override;
   void Let(std::int32_t dispid, const Variant& value) override;
+  std::vector<MemberInfo> Members() override;
   using Dispatch::Get;
   using Dispatch::Let;
 
@@ -39,6 +41,7 @@ class TableDispatch final : public Dispatch {
 
   UserControl& control_;
   std::span<const MemberDescription> members_;
+  std::span<const EnumDescription> enums_;
   std::thread::id thread_;
 };
 

@@ -183,8 +183,29 @@ Variant ConvertTo(MemberType type, const Variant& value, std::u16string_view mem
   Mismatch(type, value, member);
 }
 
-TableDispatch::TableDispatch(UserControl& control, std::span<const MemberDescription> members)
-    : control_(control), members_(members), thread_(std::this_thread::get_id()) {}
+TableDispatch::TableDispatch(UserControl& control, std::span<const MemberDescription> members,
+                             std::span<const EnumDescription> enums)
+    : control_(control), members_(members), enums_(enums), thread_(std::this_thread::get_id()) {}
+
+std::vector<MemberInfo> TableDispatch::Members() {
+  std::vector<MemberInfo> infos;
+  for (const MemberDescription& member : members_) {
+    MemberInfo info{std::u16string(member.name),
+                    member.type,
+                    member.type == MemberType::kEnum ? std::string(member.type_name)
+                                                     : std::string(MemberTypeName(member.type)),
+                    std::string(member.help),
+                    {}};
+    for (const EnumDescription& enumeration : enums_) {
+      if (member.type != MemberType::kEnum || Utf8(enumeration.name) != member.type_name) continue;
+      for (const EnumValue& value : enumeration.values) {
+        info.names.emplace_back(std::u16string(value.name), value.value);
+      }
+    }
+    infos.push_back(std::move(info));
+  }
+  return infos;
+}
 
 void TableDispatch::CheckThread() const {
   if (std::this_thread::get_id() != thread_) {

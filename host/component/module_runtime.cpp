@@ -82,7 +82,7 @@ class Instance final : public ControlInstance {
   explicit Instance(const ClassDescription& description)
       : description_(description),
         control_(description.create()),
-        dispatch_(*control_, description.members) {
+        dispatch_(*control_, description.members, description.enums) {
     Count(description_, &UseCounts::instances, +1);
   }
   ~Instance() override {

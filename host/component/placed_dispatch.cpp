@@ -85,6 +85,8 @@ class PlacedDispatch final : public Dispatch {
     Control().Let(dispid, value);
   }
 
+  std::vector<MemberInfo> Members() override { return Control().Members(); }
+
   using Dispatch::Get;
   using Dispatch::Let;
 

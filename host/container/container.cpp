@@ -93,7 +93,10 @@ void SaveControls(Container& container, const std::string& path) {
 }
 
 void LoadControls(Container& container, const std::string& path) {
-  const FormDesign form = ReadFormFile(path);
+  LoadControls(container, ReadFormFile(path), path);
+}
+
+void LoadControls(Container& container, const FormDesign& form, const std::string& source) {
   std::vector<std::pair<PlacedControl*, const ControlDesign*>> found;
   for (const ControlDesign& design : form.controls) {
     if (PlacedControl* placed = container.Find(design.name)) found.emplace_back(placed, &design);
@@ -102,7 +105,7 @@ void LoadControls(Container& container, const std::string& path) {
     throw PlatformError(
         ErrorNumber::kInvalidFileFormat,
         QStringLiteral("The form file '%1' holds no control named %2")
-            .arg(QString::fromStdString(path), ToQString(container.controls()[0]->name()))
+            .arg(QString::fromStdString(source), ToQString(container.controls()[0]->name()))
             .toStdString());
   }
   for (const auto& [placed, design] : found) RestoreControl(*placed, *design);

@@ -1,10 +1,9 @@
 // Host documents on disk and in memory: the form schema's text read from a file or a string, and
 // written to a file all or nothing.
-#include <QSaveFile>
-
 #include "common/small_file.h"
 #include "container/form_schema.h"
 #include "host/errors.h"
+#include "host/file_write.h"
 #include "host/form.h"
 
 namespace host {
@@ -58,14 +57,9 @@ std::string FormText(const FormDesign& form) {
 }
 
 void WriteFormFile(const FormDesign& form, const std::string& path) {
-  const QString file = QString::fromStdString(path);
   const QByteArray text = FormToJson(form);
-  QSaveFile output(file);
-  if (!output.open(QIODevice::WriteOnly) || output.write(text) != text.size() || !output.commit()) {
-    throw PlatformError(
-        ErrorNumber::kPermissionDenied,
-        QStringLiteral("Cannot write '%1': %2").arg(file, output.errorString()).toStdString());
-  }
+  WriteFileAtomically(path,
+                      std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace host

@@ -138,18 +138,56 @@ constexpr std::array<OleColor, 16> kConsoleColours = {
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-}  // namespace
+thread_local std::optional<ErrObject> pending_err;
 
-int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title) {
-  if (auto* observer = CurrentPlatformObserver()) observer->OnMsgBox(prompt, buttons, title);
-  if (auto* service = CurrentMessageService()) return service->Show(prompt, buttons, title);
-  const QByteArray line = QStringLiteral("MsgBox[%1] %2: %3\n")
-                              .arg(buttons)
-                              .arg(ToQString(title), ToQString(prompt))
-                              .toUtf8();
+// Without a service, a box is answered with OK and written to standard error, its cause after it.
+int AnswerOnStandardError(std::u16string_view prompt, int buttons, std::u16string_view title) {
+  QString text =
+      QStringLiteral("MsgBox[%1] %2: %3\n").arg(buttons).arg(ToQString(title), ToQString(prompt));
+  if (pending_err) {
+    const ErrObject* cause = &*pending_err;
+    text +=
+        QStringLiteral("  cause: %1 (%2)\n").arg(ToQString(cause->description)).arg(cause->number);
+  }
+  const QByteArray line = text.toUtf8();
   std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
   std::fflush(stderr);
   return kMsgBoxResultOk;
+}
+
+}  // namespace
+
+void SetErr(ErrorNumber number, std::string_view description) noexcept {
+  try {
+    const QString text =
+        QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size()));
+    pending_err = ErrObject{static_cast<int>(number),
+                            std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                           static_cast<std::size_t>(text.size()))};
+  } catch (...) {
+    pending_err.reset();
+  }
+}
+
+void ClearErr() {
+  pending_err.reset();
+}
+
+const ErrObject* Err() {
+  return pending_err ? &*pending_err : nullptr;
+}
+
+int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title) {
+  if (auto* observer = CurrentPlatformObserver()) {
+    if (const ErrObject* cause = Err()) observer->OnError(cause->number, cause->description);
+    observer->OnMsgBox(prompt, buttons, title);
+  }
+  // Cleared on every path out, a throwing service's too, so no later box shows a stale cause.
+  struct Clear {
+    ~Clear() { ClearErr(); }
+  } clear;
+  if (auto* service = CurrentMessageService()) return service->Show(prompt, buttons, title);
+  return AnswerOnStandardError(prompt, buttons, title);
 }
 
 OleColor RGB(int red, int green, int blue) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "runtime/quiet_messages.h"
 #include "runtime/runtime_directory.h"
 
 namespace host {
@@ -14,6 +15,7 @@ struct HeadlessApplication::State {
 HeadlessApplication::HeadlessApplication(int& argc, char** argv, ApplicationKind kind)
     : state_(std::make_unique<State>()) {
   EnsureRuntimeDirectory();
+  InstallQuietMessageHandler();
   if (kind == ApplicationKind::kWithGraphics) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     state_->application = std::make_unique<QGuiApplication>(argc, argv);

@@ -1,20 +1,63 @@
 #include "host/snapshot.h"
 #include "host/control_hosting.h"
 
-#include <QFile>
-#include <QString>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 
+#include "host/errors.h"
 #include "picture/png_writer.h"
 #include "surface/surface.h"
 
 namespace host {
+namespace {
 
-bool SaveSurfacePng(const UserControl& control, const std::string& path) {
-  const std::optional<QByteArray> png = EncodePng(SurfaceOf(control).Composed());
-  if (!png) return false;
-  QFile file(QString::fromStdString(path));
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*png) == png->size() &&
-         file.flush();
+[[noreturn]] void CannotEncode(const char* format, const QString& reason) {
+  throw PlatformError(ErrorNumber::kInvalidPicture, "Cannot encode the picture as " +
+                                                        std::string(format) + ": " +
+                                                        reason.toStdString());
+}
+
+// The formats other than PNG go through Qt's image writers (and their plug-ins).
+struct QtEncoder {
+  const char* qt_format;
+  int quality;  // -1: the writer's default
+};
+
+QtEncoder QtEncoderFor(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kJpeg:
+      return {"jpeg", 90};
+    case ImageFormat::kBmp:
+      return {"bmp", -1};
+    case ImageFormat::kWebp:
+      return {"webp", 100};  // 100 is lossless: captions are sharp text on flat colour
+    case ImageFormat::kPng:
+      break;
+  }
+  return {"png", -1};
+}
+
+}  // namespace
+
+std::string EncodeSurface(const UserControl& control, ImageFormat format) {
+  const QImage image = SurfaceOf(control).Composed();
+  if (format == ImageFormat::kPng) {
+    // Our own encoder: a headless host writes one picture a process, and Qt's writer would
+    // first load every image plug-in.
+    const std::optional<QByteArray> png = EncodePng(image);
+    if (!png) CannotEncode("png", QStringLiteral("the encoder failed"));
+    return png->toStdString();
+  }
+  const QtEncoder encoder = QtEncoderFor(format);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, encoder.qt_format);
+  if (encoder.quality >= 0) writer.setQuality(encoder.quality);
+  if (!writer.write(image)) CannotEncode(encoder.qt_format, writer.errorString());
+  return bytes.toStdString();
 }
 
 }  // namespace host

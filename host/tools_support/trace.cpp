@@ -16,7 +16,7 @@ QJsonValue Handle(std::uintptr_t handle) {
   return static_cast<qint64>(handle);
 }
 
-void Write(std::FILE* out, const char* op, const QJsonObject& fields) {
+void Write(std::string& out, const char* op, const QJsonObject& fields) {
   // QJsonObject sorts its keys; the operation is put in front by hand.
   QByteArray line = "{\"op\":" + QJsonDocument(QJsonArray{QString::fromLatin1(op)})
                                      .toJson(QJsonDocument::Compact)
@@ -25,7 +25,7 @@ void Write(std::FILE* out, const char* op, const QJsonObject& fields) {
   const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
   line += rest.size() > 2 ? "," + rest.mid(1) : QByteArray("}");
   line += '\n';
-  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out);
+  out.append(line.constData(), static_cast<std::size_t>(line.size()));
 }
 
 }  // namespace
@@ -58,6 +58,10 @@ void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_af
   Write(
       out_, "Print",
       {{"text", ToQString(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
+}
+
+void TraceWriter::OnError(int number, std::u16string_view description) {
+  Write(out_, "Error", {{"number", number}, {"description", ToQ(description)}});
 }
 
 void TraceWriter::OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) {

@@ -28,6 +28,7 @@
 #include "host/message_service.h"
 #include "host/runtime.h"
 #include "host/types.h"
+#include "runtime/quiet_messages.h"
 #include "runtime/runtime_directory.h"
 #include "window/control_view.h"
 #include "window/message_box.h"
@@ -232,6 +233,7 @@ bool ChooseOffscreenWithoutDisplay(const char* program) {
 // Before the application exists: a runtime folder, and offscreen drawing without a display.
 bool PrepareEnvironment(const char* program) {
   EnsureRuntimeDirectory();
+  InstallQuietMessageHandler();
   return ChooseOffscreenWithoutDisplay(program);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/errors.h"
 #include "host/types.h"
 
 namespace host {
@@ -14,7 +15,21 @@ inline constexpr int kMsgBoxCritical = 16;  // OK button with the critical-stop 
 inline constexpr int kMsgBoxResultOk = 1;
 
 // Shows a modal message box through the process's message service; returns the button pressed.
+// A pending Err is the box's cause: the observer sees it (OnError) before the box, a service can
+// read it while it shows the box, and the box clears it.
 int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title);
+
+// The platform error a control's failure frame caught and has not yet reported, as the classic
+// runtime's Err object holds it between the failure and the handler's report.
+struct ErrObject {
+  int number = 0;
+  std::u16string description;
+};
+// Never throws: failure frames call it. Without memory for the text, nothing is pending.
+void SetErr(ErrorNumber number, std::string_view description) noexcept;
+void ClearErr();
+// The pending error, or null. Per thread, as the frames that set it are.
+const ErrObject* Err();
 
 OleColor RGB(int red, int green, int blue);
 // The sixteen classic console colours; an index outside 0-15 raises kInvalidProcedureCall.

@@ -6,11 +6,26 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include <vector>
+
+#include "host/module.h"
 #include "host/user_control.h"
 #include "host/variant.h"
 
 namespace host {
+
+// What a host may show of one member of an object's default interface, from its type
+// information: the type as the type library names it, the help string, and for an enumeration
+// its names with their values.
+struct MemberInfo {
+  std::u16string name;
+  MemberType type;
+  std::string type_name;
+  std::string help;
+  std::vector<std::pair<std::u16string, std::int32_t>> names;
+};
 
 // Late binding on one object. Names compare case-insensitively. Unknown names and values that
 // do not convert to the member's type raise PlatformError for the caller; errors inside the
@@ -21,6 +36,8 @@ class Dispatch {
   virtual std::int32_t GetIDOfName(std::u16string_view name) = 0;
   virtual Variant Get(std::int32_t dispid) = 0;
   virtual void Let(std::int32_t dispid, const Variant& value) = 0;
+  // The members in the order of the type information; empty for an object without it.
+  virtual std::vector<MemberInfo> Members() { return {}; }
 
   Variant Get(std::u16string_view name) { return Get(GetIDOfName(name)); }
   void Let(std::u16string_view name, const Variant& value) { Let(GetIDOfName(name), value); }

@@ -99,7 +99,8 @@ struct FormDesign {
 FormDesign ReadFormFile(const std::string& path);
 // The same for text already in memory; source names it in error messages.
 FormDesign ParseFormText(std::string_view text, const std::string& source);
-// Writes the form file (all or nothing). Raises kPermissionDenied when it cannot be written.
+// Writes the form file (all or nothing, only over a regular file). Raises kPermissionDenied with
+// the system's reason when it cannot be written.
 void WriteFormFile(const FormDesign& form, const std::string& path);
 std::string FormText(const FormDesign& form);
 
@@ -116,5 +117,7 @@ void SaveControls(Container& container, const std::string& path);
 // control's read handler reads its bag). Raises PlatformError when the file cannot be read or
 // parsed, or when it holds none of the container's controls.
 void LoadControls(Container& container, const std::string& path);
+// The same for a document already read; source names it in error messages.
+void LoadControls(Container& container, const FormDesign& form, const std::string& source);
 
 }  // namespace host

@@ -26,6 +26,8 @@ class PlatformObserver {
   virtual void OnDeleteObject(Hgdiobj /*object*/) {}
   virtual void OnPrint(std::u16string_view /*text*/, float /*x*/, float /*y*/, float /*x_after*/,
                        float /*y_after*/) {}
+  // The platform error a failure frame caught, just before the box that reports it.
+  virtual void OnError(int /*number*/, std::u16string_view /*description*/) {}
   virtual void OnMsgBox(std::u16string_view /*text*/, int /*buttons*/,
                         std::u16string_view /*title*/) {}
   virtual void OnRaiseEvent(std::u16string_view /*event*/) {}

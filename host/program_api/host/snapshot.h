@@ -7,8 +7,16 @@
 
 namespace host {
 
-// Writes the control's surface, composed as a window shows it (the picture, the drawing over
-// it and the border), to a PNG file. False when the file cannot be written.
-[[nodiscard]] bool SaveSurfacePng(const UserControl& control, const std::string& path);
+// The file formats a picture of a surface can be written in.
+enum class ImageFormat {
+  kPng,
+  kJpeg,
+  kBmp,
+  kWebp,
+};
+
+// The control's surface, composed as a window shows it (the picture, the drawing over it and
+// the border), encoded in the format. Raises PlatformError when the encoder fails.
+std::string EncodeSurface(const UserControl& control, ImageFormat format);
 
 }  // namespace host

@@ -3,12 +3,13 @@
 //   {"op":"CreateFontA","args":[the 14 arguments in order],"font":H}
 //   {"op":"SelectObject","font":H}     {"op":"DeleteObject","font":H}
 //   {"op":"Print","text":T,"x":X,"x_after":X2,"y":Y,"y_after":Y2}  (the pen in twips)
+//   {"op":"Error","description":D,"number":N}  (the platform error behind the next MsgBox)
 //   {"op":"MsgBox","buttons":16,"text":T,"title":"Error"}
 //   {"op":"RaiseEvent","event":E}
 // "op" comes first so that a line reads as a call; the other keys follow in sorted order.
 #pragma once
 
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "host/observer.h"
@@ -17,8 +18,8 @@ namespace host {
 
 class TraceWriter final : public PlatformObserver {
  public:
-  // Writes to out, which stays the caller's to close.
-  explicit TraceWriter(std::FILE* out) : out_(out) {}
+  // Appends each line to out, which the caller writes where it goes once the run is over.
+  explicit TraceWriter(std::string& out) : out_(out) {}
 
   void OnPropertyChanged(std::u16string_view key) override;
   void OnCls() override;
@@ -26,11 +27,12 @@ class TraceWriter final : public PlatformObserver {
   void OnSelectObject(Hdc dc, Hgdiobj object) override;
   void OnDeleteObject(Hgdiobj object) override;
   void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override;
+  void OnError(int number, std::u16string_view description) override;
   void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override;
   void OnRaiseEvent(std::u16string_view event) override;
 
  private:
-  std::FILE* out_;
+  std::string& out_;
 };
 
 }  // namespace host

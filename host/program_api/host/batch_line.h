@@ -1,0 +1,45 @@
+// The lines of the headless host's batch mode, one JSON object each:
+//   job:    {"set": [["Caption", "<b>Hi"], ["Rotate", 450]], "get": ["Caption"],
+//            "out": "a.png", "name": "Label7"}             (every key may be left out)
+//   result: {"line": 1, "status": 0, "get": {"Caption": "<b>Hi"},
+//            "messages": [{"text": "...", "cause": "Type mismatch (13)"}], "error": "..."}
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/variant.h"
+
+namespace host {
+
+struct BatchJobLine {
+  std::vector<std::pair<std::u16string, Variant>> set;  // a JSON number, text or true/false
+  std::vector<std::u16string> get;
+  std::optional<std::string> out;
+  std::optional<std::u16string> name;
+};
+
+// Raises PlatformError (kInvalidFileFormat) saying what is wrong with the line.
+BatchJobLine ParseBatchJobLine(std::string_view line);
+
+struct BatchMessage {
+  std::u16string text;
+  std::optional<std::u16string> cause;
+};
+
+struct BatchResultLine {
+  long line = 0;
+  int status = 0;
+  std::vector<std::pair<std::u16string, Variant>> get;  // in the order asked
+  std::vector<BatchMessage> messages;
+  std::string error;  // left out when empty
+};
+
+// One compact line of JSON, without its line end. Whole numbers stay numbers, booleans
+// true/false, text is text (a U+0000 as \u0000).
+std::string BatchResultText(const BatchResultLine& result);
+
+}  // namespace host

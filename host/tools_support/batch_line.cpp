@@ -1,0 +1,137 @@
+#include "host/batch_line.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+#include "host/errors.h"
+
+namespace host {
+namespace {
+
+QString ToQ(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string ToU16(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                        static_cast<std::size_t>(text.size()));
+}
+
+[[noreturn]] void Bad(const QString& reason) {
+  throw PlatformError(ErrorNumber::kInvalidFileFormat, reason.toStdString());
+}
+
+// A JSON value as the value of a property write: whole numbers in the 32-bit range stay whole.
+Variant ValueOf(const QJsonValue& json, const QString& property) {
+  switch (json.type()) {
+    case QJsonValue::String:
+      return ToU16(json.toString());
+    case QJsonValue::Bool:
+      return json.toBool();
+    case QJsonValue::Double: {
+      const double number = json.toDouble();
+      if (std::trunc(number) == number && number >= std::numeric_limits<std::int32_t>::min() &&
+          number <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int32_t>(number);
+      }
+      return number;
+    }
+    default:
+      Bad(QStringLiteral("the value of %1 is not text, a number or true/false").arg(property));
+  }
+}
+
+QJsonValue JsonOf(const Variant& value) {
+  struct {
+    QJsonValue operator()(std::monostate) const { return QJsonValue::Null; }
+    QJsonValue operator()(bool b) const { return b; }
+    QJsonValue operator()(std::int16_t v) const { return v; }
+    QJsonValue operator()(std::int32_t v) const { return v; }
+    QJsonValue operator()(float v) const { return static_cast<double>(v); }
+    QJsonValue operator()(double v) const { return v; }
+    QJsonValue operator()(const std::u16string& s) const { return ToQ(s); }
+  } json;
+  return std::visit(json, value);
+}
+
+}  // namespace
+
+BatchJobLine ParseBatchJobLine(std::string_view line) {
+  QJsonParseError error{};
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
+  if (error.error != QJsonParseError::NoError) {
+    Bad(QStringLiteral("not JSON: %1").arg(error.errorString()));
+  }
+  if (!document.isObject()) Bad(QStringLiteral("not a JSON object"));
+  const QJsonObject object = document.object();
+  BatchJobLine job;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const QString key = it.key();
+    const QJsonValue value = it.value();
+    if (key == QLatin1String("set")) {
+      if (!value.isArray()) Bad(QStringLiteral("\"set\" is not a list of [PROPERTY, VALUE] pairs"));
+      for (const QJsonValue& pair : value.toArray()) {
+        const QJsonArray entry = pair.toArray();
+        if (!pair.isArray() || entry.size() != 2 || !entry[0].isString()) {
+          Bad(QStringLiteral("\"set\" is not a list of [PROPERTY, VALUE] pairs"));
+        }
+        const QString property = entry[0].toString();
+        job.set.emplace_back(ToU16(property), ValueOf(entry[1], property));
+      }
+    } else if (key == QLatin1String("get")) {
+      if (!value.isArray()) Bad(QStringLiteral("\"get\" is not a list of property names"));
+      for (const QJsonValue& name : value.toArray()) {
+        if (!name.isString()) Bad(QStringLiteral("\"get\" is not a list of property names"));
+        job.get.push_back(ToU16(name.toString()));
+      }
+    } else if (key == QLatin1String("out")) {
+      if (!value.isString()) Bad(QStringLiteral("\"out\" is not a file name"));
+      job.out = value.toString().toStdString();
+    } else if (key == QLatin1String("name")) {
+      if (!value.isString()) Bad(QStringLiteral("\"name\" is not text"));
+      job.name = ToU16(value.toString());
+    } else {
+      Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, name)").arg(key));
+    }
+  }
+  return job;
+}
+
+std::string BatchResultText(const BatchResultLine& result) {
+  // QJsonObject sorts its keys; the order of the gets is kept by writing them in order here.
+  QByteArray text = "{\"line\":" + QByteArray::number(static_cast<qlonglong>(result.line)) +
+                    ",\"status\":" + QByteArray::number(result.status);
+  const auto compact = [](const QJsonValue& value) {
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+  };
+  text += ",\"get\":{";
+  for (std::size_t i = 0; i < result.get.size(); ++i) {
+    if (i > 0) text += ',';
+    text += compact(ToQ(result.get[i].first)) + ':' + compact(JsonOf(result.get[i].second));
+  }
+  text += "},\"messages\":";
+  QJsonArray messages;
+  for (const BatchMessage& message : result.messages) {
+    QJsonObject json{{"text", ToQ(message.text)}};
+    if (message.cause) json[QLatin1String("cause")] = ToQ(*message.cause);
+    messages.append(json);
+  }
+  text += QJsonDocument(messages).toJson(QJsonDocument::Compact);
+  if (!result.error.empty()) {
+    text += ",\"error\":" + compact(QString::fromStdString(result.error));
+  }
+  text += '}';
+  return text.toStdString();
+}
+
+}  // namespace host
