@@ -1,0 +1,500 @@
+// scrivet-render from the outside, as scripts and pipelines use it: the command line and its
+// exit statuses, standard streams, the picture formats, files written whole or not at all, and
+// the batch mode; with a registry of the test's own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "component_test_env.h"
+#include "tool_process.h"
+
+namespace {
+
+using component_test::Finished;
+using component_test::ToolInput;
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Finished registered = component_test::RunTool(
+        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
+    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+  }
+
+  Finished Render(const QStringList& args, const ToolInput& input = {}) {
+    return component_test::RunTool(SCRIVET_RENDER, args, registry_.path(), input);
+  }
+  QString Path(const QString& name) const { return registry_.folder() + "/" + name; }
+  // The files in the test's folder besides the registry: what a run left behind.
+  QStringList Left() const {
+    QStringList names = QDir(registry_.folder()).entryList(QDir::Files | QDir::System);
+    names.removeAll("registry.json");
+    return names;
+  }
+  QString MakeFifo(const QString& name) const {
+    const QString path = Path(name);
+    EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+  }
+  static bool IsFifo(const QString& path) {
+    struct stat info {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+  }
+
+  component_test::TempRegistry registry_;
+};
+
+constexpr char kTry[] = "Try 'scrivet-render --help' for more information.\n";
+
+TEST_F(RenderTool, PrintsWhatItWasAskedInOrder) {
+  const Finished run =
+      Render({"--set", "Caption=<w=7>Hello <i>world", "--set", "DrawX=300", "--set",
+              "WrapText=true", "--set", "ForeColor=0xFF", "--get", "DrawX", "--get", "WrapText",
+              "--get", "ForeColor", "--get", "caption", "--get", "Width"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out,
+            "DrawX=300\nWrapText=true\nForeColor=255\ncaption=<w=7>Hello <i>world\n"
+            "Width=4800\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(RenderTool, TracesEveryPlatformCallAsJsonLines) {
+  const Finished run = Render({"--name", "Spinner", "--set", "DrawX=300", "--set", "Caption=a<i>b",
+                               "--set", "BorderStyle=9", "--trace"});
+  ASSERT_EQ(run.status, 3) << run.err.toStdString();
+  QList<QJsonObject> lines;
+  for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+    QJsonParseError error{};
+    lines << QJsonDocument::fromJson(line.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_TRUE(line.startsWith("{\"op\":\"")) << line.toStdString();
+  }
+  QStringList ops;
+  for (const QJsonObject& line : lines) ops << line["op"].toString();
+  // The DrawX write: its change report, then a render of the empty caption.
+  ASSERT_GE(ops.size(), 3);
+  EXPECT_EQ(lines[0], QJsonObject({{"op", "PropertyChanged"}, {"key", "DrawX"}}));
+  EXPECT_EQ(lines[1], QJsonObject({{"op", "PropertyChanged"}, {"key", "Caption"}}));
+  EXPECT_EQ(lines[2], QJsonObject({{"op", "Cls"}}));
+
+  // The caption's runs: each font created, selected, printed with and deleted.
+  const QJsonObject font = lines[ops.indexOf("CreateFontA", 3)];
+  ASSERT_EQ(font["args"].toArray().size(), 14);
+  EXPECT_EQ(font["args"][13].toString(), "Arial");
+  const QJsonObject print = lines[ops.indexOf("Print")];
+  EXPECT_EQ(print["text"].toString(), "a");
+  EXPECT_EQ(print["x"].toDouble(), 300);
+  EXPECT_EQ(print["y"].toDouble(), 0);
+  EXPECT_GT(print["x_after"].toDouble(), 300);
+  EXPECT_EQ(print["y_after"].toDouble(), 0);
+  const qsizetype select = ops.lastIndexOf("SelectObject", ops.indexOf("Print"));
+  const qsizetype deleted = ops.indexOf("DeleteObject", ops.indexOf("Print"));
+  ASSERT_GE(select, 0);
+  ASSERT_GE(deleted, 0);
+  EXPECT_EQ(lines[select]["font"], lines[deleted]["font"]);
+
+  // The rejected border: the control's own report, traced and shown without blocking.
+  EXPECT_TRUE(lines.contains(QJsonObject({{"op", "MsgBox"},
+                                          {"text", "Error in Spinner.BorderStyle. Aborting..."},
+                                          {"buttons", 16},
+                                          {"title", "Error"}})));
+  EXPECT_EQ(run.err,
+            "MsgBox[16] Error: Error in Spinner.BorderStyle. Aborting...\n"
+            "  cause: Invalid property value (380)\n");
+}
+
+TEST_F(RenderTool, SavesAndLoadsTheHostDocument) {
+  const QString form = Path("saved.form");
+  Finished run = Render({"--set", "DrawX=45", "--set", "Caption=hi", "--save", form});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  run = Render({"--load", form, "--get", "DrawX", "--get", "Caption", "--get", "Rotate"});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "DrawX=45\nCaption=hi\nRotate=0\n");
+}
+
+// Each command line with its status and the whole of both streams: the tool writes nothing
+// else, and Qt's warnings about fonts it falls back from stay quiet.
+TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
+  const struct {
+    QStringList args;
+    int status;
+    QString out;
+    QString err;
+  } cases[] = {
+      {{"--version"}, 0, "scrivet-render (Scrivet) " SCRIVET_VERSION "\n", ""},
+      {{"--set=DrawX=45", "--get=DrawX", "-s", "DrawY=7", "-g", "DrawY"},
+       0,
+       "DrawX=45\nDrawY=7\n",
+       ""},
+      // Option values are the tool's, never Qt's.
+      {{"--name", "-platform", "--set", "Caption=hi", "--get", "Name"}, 0, "Name=-platform\n", ""},
+      {{"-s", "BorderStyle=fixed_SINGLE", "-g", "BorderStyle"}, 0, "BorderStyle=1\n", ""},
+      {{"-s", "BorderStyle=1", "-s", "BorderStyle=none", "-g", "BorderStyle"},
+       0,
+       "BorderStyle=0\n",
+       ""},
+      {{"-s", "ForeColor=#FF8000", "-g", "ForeColor", "-s", "BackColor=0x0000FF", "-g",
+        "BackColor"},
+       0,
+       "ForeColor=33023\nBackColor=255\n",
+       ""},
+      {{"-s",
+        "Caption=<t=rgb(0,0,255)>Devanagari \u0928\u092E\u0938\u094D\u0924\u0947 Khmer "
+        "\u179F\u17BD\u179F\u17D2\u178F\u17B8"},
+       0,
+       "",
+       ""},
+      // Mark-up errors and pictures that cannot be loaded: 3, with the platform's cause.
+      {{"-s", "Caption=<w=10>Title"},
+       3,
+       "",
+       "MsgBox[16] Error: Invalid weight value in Scrivet1.Caption\n"},
+      {{"-s", "Caption=<z=abc>Title"},
+       3,
+       "",
+       "MsgBox[16] Error: Error in Scrivet1.Caption. Aborting...\n  cause: Type mismatch (13)\n"},
+      {{"-s", "Picture=/no/such/picture.png"},
+       3,
+       "",
+       "MsgBox[16] Error: Error in Scrivet1.Picture. Aborting...\n"
+       "  cause: File not found: '/no/such/picture.png' (53)\n"},
+      // Bad command lines: one line and the pointer to --help.
+      {{"--bogus"}, 2, "", QString("scrivet-render: unknown option '--bogus'\n") + kTry},
+      {{"-x"}, 2, "", QString("scrivet-render: unknown option '-x'\n") + kTry},
+      {{"--set"}, 2, "", QString("scrivet-render: option '--set' needs a value\n") + kTry},
+      {{"--set", "DrawX"},
+       2,
+       "",
+       QString("scrivet-render: --set takes PROPERTY=VALUE, not 'DrawX'\n") + kTry},
+      {{"-g", "DrawX", "--", "-s"},
+       2,
+       "",
+       QString("scrivet-render: unexpected argument '-s'\n") + kTry},
+      {{"--out", "x.svg"},
+       2,
+       "",
+       QString("scrivet-render: --out 'x.svg': no image format has that suffix (known: .png, "
+               ".jpg, .jpeg, .bmp, .webp)\n") +
+           kTry},
+      {{"--repeat", "x"},
+       2,
+       "",
+       QString("scrivet-render: --repeat takes a whole number of at least 0, not 'x'\n") + kTry},
+      {{"--set", "Colour=1"},
+       2,
+       "",
+       QString("scrivet-render: unknown property Colour (Object doesn't support this property or "
+               "method: Colour)\n") +
+           kTry},
+      {{"--set", "DrawX=abc"},
+       2,
+       "",
+       QString("scrivet-render: --set DrawX=abc: Type mismatch: \"abc\" does not convert to Long "
+               "for DrawX\n") +
+           kTry},
+      {{"--out", "-", "--get", "DrawX"},
+       2,
+       "",
+       QString("scrivet-render: standard output ('-') can take only one of --out, --save, --trace "
+               "and --get\n") +
+           kTry},
+      {{"--load", "-", "--set-file", "Caption=-"},
+       2,
+       "",
+       QString("scrivet-render: standard input ('-') can be read by only one option\n") + kTry},
+      // Files that cannot be read or written: 1, with the system's reason.
+      {{"--load", "/no/such/saved.form"},
+       1,
+       "",
+       "scrivet-render: File not found: '/no/such/saved.form'\n"},
+      {{"--set-file", "Caption=/no/such/caption.txt"},
+       1,
+       "",
+       "scrivet-render: Cannot read '/no/such/caption.txt': No such file or directory\n"},
+      {{"--save", "/no/such/folder/x.form"},
+       1,
+       "",
+       "scrivet-render: Cannot write '/no/such/folder/x.form': No such file or directory\n"},
+      {{"--out", "/no/such/folder/x.png"},
+       1,
+       "",
+       "scrivet-render: Cannot write '/no/such/folder/x.png': No such file or directory\n"},
+      {{"--trace=/no/such/folder/t.jsonl"},
+       1,
+       "",
+       "scrivet-render: Cannot write '/no/such/folder/t.jsonl': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Finished run = Render(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST_F(RenderTool, HelpListsOptionsStatusesAndTheControlsProperties) {
+  const Finished run = Render({"--help"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* text : {"Usage: scrivet-render [OPTION]...", "  -s, --set PROPERTY=VALUE",
+                           "--batch FILE", "0x0000FF is red", "Exit status:\n  0  the control ran",
+                           "  3  the control ran and reported an error",
+                           "  BorderStyle BordStyle: None (0), Fixed_Single (1)",
+                           "  ForeColor   OLE_COLOR: a colour: decimal, 0xBBGGRR or #RRGGBB"}) {
+    EXPECT_TRUE(run.out.contains(text)) << text;
+  }
+  // Without the control registered, help still answers, and says why the properties are missing.
+  registry_.Write("");
+  const Finished unregistered = Render({"--help"});
+  EXPECT_EQ(unregistered.status, 0);
+  EXPECT_TRUE(unregistered.out.contains("Properties:\n  (listed once the control is registered: "))
+      << unregistered.out.toStdString();
+}
+
+TEST_F(RenderTool, UnregisteredControlIsAFailure) {
+  ASSERT_EQ(
+      component_test::RunTool(SCRIVET_REGISTER,
+                              {"--unregister", QString::fromStdString(component_test::kLibrary)},
+                              registry_.path())
+          .status,
+      0);
+  const Finished run = Render({"--get", "DrawX"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "scrivet-render: ActiveX component can't create object: Scrivet_Control_Demo.Scrivet "
+            "is not registered in " +
+                registry_.path() + "\n");
+}
+
+TEST_F(RenderTool, DashIsTheStandardStreams) {
+  // A caption from standard input, without its last line end.
+  Finished run = Render({"--set-file", "Caption=-", "-g", "Caption"}, {"<i>Hi\n", -1});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "Caption=<i>Hi\n");
+
+  // Saved to standard output, restored from standard input.
+  run = Render({"-s", "DrawX=45", "-s", "Caption=hi", "--save", "-"});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  ASSERT_TRUE(run.out.contains("\"scrivet-form\""));
+  run = Render({"--load", "-", "-g", "DrawX", "-g", "Caption"}, {run.raw_out, -1});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "DrawX=45\nCaption=hi\n");
+
+  // The picture to standard output is PNG.
+  run = Render({"-s", "Caption=<w=7>Scrivet", "--out", "-"});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.raw_out.startsWith("\x89PNG\r\n\x1a\n"));
+  EXPECT_EQ(QImage::fromData(run.raw_out, "PNG").size(), QSize(320, 240));
+}
+
+TEST_F(RenderTool, GetPrintsTheWholeValueAndOneLineEnd) {
+  QFile caption(Path("caption.txt"));
+  ASSERT_TRUE(caption.open(QIODevice::WriteOnly));
+  caption.write(QByteArray("a\0b\xc3\xa9", 5));
+  caption.close();
+  const Finished run =
+      Render({"--set-file", "Caption=" + caption.fileName(), "-g", "Caption", "-g", "DrawX"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.raw_out, QByteArray("Caption=a\0b\xc3\xa9\nDrawX=0\n", 22));
+}
+
+// A dark caption at the top left of a 320 x 240 picture.
+void ExpectCaptionPicture(const QImage& image) {
+  ASSERT_EQ(image.size(), QSize(320, 240));
+  int dark = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 80; ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(dark, 20);
+  EXPECT_GT(qGray(image.pixel(300, 200)), 200);  // the background
+}
+
+TEST_F(RenderTool, PictureFormatFollowsTheSuffix) {
+  const struct {
+    const char* name;
+    const char* format;  // as Qt's reader names what it finds in the file
+  } cases[] = {
+      {"a.png", "png"}, {"a.jpg", "jpeg"}, {"a.jpeg", "jpeg"}, {"A.BMP", "bmp"}, {"a.webp", "webp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished run = Render({"-s", "Caption=<w=7>Scrivet", "-o", Path(c.name)});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QImageReader reader(Path(c.name));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    ExpectCaptionPicture(reader.read());
+  }
+}
+
+TEST_F(RenderTool, TraceCarriesTheCauseBeforeTheBox) {
+  const Finished run = Render({"-s", "Caption=<z=abc>x", "--trace"});
+  EXPECT_EQ(run.status, 3);
+  QList<QJsonObject> lines;
+  for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+    lines << QJsonDocument::fromJson(line.toUtf8()).object();
+  }
+  const qsizetype box =
+      lines.indexOf(QJsonObject{{"op", "MsgBox"},
+                                {"text", "Error in Scrivet1.Caption. Aborting..."},
+                                {"buttons", 16},
+                                {"title", "Error"}});
+  ASSERT_GE(box, 1) << run.out.toStdString();
+  EXPECT_EQ(lines[box - 1],
+            (QJsonObject{{"op", "Error"}, {"number", 13}, {"description", "Type mismatch"}}));
+  // The mark-up's own messages have no platform error behind them.
+  const Finished markup = Render({"-s", "Caption=<q>x", "--trace"});
+  EXPECT_FALSE(markup.out.contains("\"op\":\"Error\"")) << markup.out.toStdString();
+}
+
+// Outputs that cannot be written whole leave nothing under their names; devices and FIFOs are
+// refused, never replaced.
+TEST_F(RenderTool, OutputFilesAreWholeOrNotWritten) {
+  const QString fifo = MakeFifo("fifo");
+  for (const QString option : {"--save", "--out", "--trace"}) {
+    SCOPED_TRACE(option.toStdString());
+    const QString target = option == "--out" ? MakeFifo("fifo.png") : fifo;
+    const Finished run = Render({"-s", "Caption=hi", option + "=" + target});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "scrivet-render: Cannot write '" + target + "': it is not a regular file\n");
+    EXPECT_TRUE(IsFifo(target));
+  }
+
+  // Past a file size limit: the earlier file stays as it was, and no temporary file remains.
+  const QStringList before = Left();
+  for (const QString option : {"--save", "--out", "--trace"}) {
+    SCOPED_TRACE(option.toStdString());
+    const QString target = Path(option == "--out" ? "kept.bmp" : "kept.txt");
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("earlier");
+    kept.close();
+    const Finished run = Render(
+        {"-s", "Caption=<w=7>A long caption that makes a long trace", option, target}, {{}, 200});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "scrivet-render: Cannot write '" + target + "': File too large\n");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier");
+    kept.close();
+  }
+  QStringList after = Left();
+  after.removeAll("kept.bmp");
+  after.removeAll("kept.txt");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(RenderTool, TheTraceFileAndThePicture) {
+  const QString trace = Path("trace.jsonl");
+  const QString png = Path("out.png");
+  const Finished run = Render({"--set", "Caption=<w=7>Scrivet", "--trace", trace, "--out", png});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "");
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("{\"op\":\"Print\",\"text\":\"Scrivet\""));
+  ExpectCaptionPicture(QImage(png));
+}
+
+TEST_F(RenderTool, RepeatsTheWritesAndReportsTheirTime) {
+  const Finished run =
+      Render({"--set", "Caption=<r=450>x", "--set", "BorderStyle=7", "--repeat", "3"});
+  EXPECT_EQ(run.status, 3);
+  const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+  // The untraced repeats answer their message boxes without printing them.
+  ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+  EXPECT_EQ(lines[0], "MsgBox[16] Error: Error in Scrivet1.BorderStyle. Aborting...");
+  EXPECT_EQ(lines[1], "  cause: Invalid property value (380)");
+  EXPECT_TRUE(QRegularExpression(R"(^repeat: 6 writes, median \d+\.\d us, min \d+\.\d us$)")
+                  .match(lines[2])
+                  .hasMatch())
+      << lines[2].toStdString();
+}
+
+QJsonObject JsonLine(const QString& line) {
+  return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
+  const QString a = Path("a.png"), b = Path("b.webp");
+  const QByteArray batch =
+      "{\"set\": [[\"Caption\", \"<w=7>One\"], [\"DrawX\", 300]], \"get\": [\"DrawX\", "
+      "\"Caption\"], \"out\": \"" +
+      a.toUtf8() +
+      "\"}\n"
+      "{\"get\": [\"DrawX\", \"WrapText\"], \"name\": \"Label7\"}\n"
+      "\n"
+      "{\"set\": [[\"Caption\", \"<z=abc>x\"]], \"name\": \"Label7\", \"out\": \"" +
+      b.toUtf8() +
+      "\"}\n"
+      "not json\n"
+      "{\"set\": [[\"Colour\", 1]]}\n"
+      "{\"out\": \"x.svg\"}\n"
+      "{\"sets\": []}\n"
+      "{\"set\": [[\"BorderStyle\", \"Fixed_Single\"], [\"ForeColor\", \"#FF0000\"]], \"get\": "
+      "[\"BorderStyle\", \"ForeColor\"]}\n";
+  QFile file(Path("jobs.jsonl"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(batch);
+  file.close();
+  for (const QStringList& args :
+       {QStringList{"--batch", file.fileName()}, QStringList{"--batch", "-"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Finished run = Render(args, {batch, -1});
+    EXPECT_EQ(run.status, 2);  // the worst line's
+    EXPECT_EQ(run.err, "");
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "{\"line\":1,\"status\":0,\"get\":{\"DrawX\":300,\"Caption\":\"<w=7>One\"},"
+              "\"messages\":[]}");
+    // Each line has a fresh control: nothing of the first line's writes.
+    EXPECT_EQ(lines[1].toStdString(),
+              "{\"line\":2,\"status\":0,\"get\":{\"DrawX\":0,\"WrapText\":false},\"messages\":[]}");
+    EXPECT_EQ(JsonLine(lines[2]),
+              (QJsonObject{{"line", 4},
+                           {"status", 3},
+                           {"get", QJsonObject{}},
+                           {"messages",
+                            QJsonArray{QJsonObject{{"text", "Error in Label7.Caption. Aborting..."},
+                                                   {"cause", "Type mismatch (13)"}}}}}));
+    const auto status_and_error = [&](int i) {
+      const QJsonObject line = JsonLine(lines[i]);
+      return std::make_tuple(line["line"].toInt(), line["status"].toInt(),
+                             line["error"].toString().toStdString());
+    };
+    EXPECT_EQ(status_and_error(3), std::make_tuple(5, 2, std::string("not JSON: illegal value")));
+    EXPECT_EQ(status_and_error(4),
+              std::make_tuple(6, 2,
+                              std::string("unknown property Colour (Object doesn't support this "
+                                          "property or method: Colour)")));
+    EXPECT_EQ(status_and_error(5),
+              std::make_tuple(7, 2,
+                              std::string("\"out\": no image format for 'x.svg' (known: .png, "
+                                          ".jpg, .jpeg, .bmp, .webp)")));
+    EXPECT_EQ(
+        status_and_error(6),
+        std::make_tuple(8, 2, std::string("unknown key \"sets\" (known: set, get, out, name)")));
+    EXPECT_EQ(JsonLine(lines[7])["get"].toObject(),
+              (QJsonObject{{"BorderStyle", 1}, {"ForeColor", 255}}));
+    ExpectCaptionPicture(QImage(a));
+    EXPECT_EQ(QImageReader(b).format(), "webp");
+  }
+}
+
+TEST_F(RenderTool, BatchThatCannotBeReadIsAFailure) {
+  const QString fifo = MakeFifo("jobs");
+  const Finished run = Render({"--batch", fifo});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "scrivet-render: Cannot read '" + fifo + "': it is not a regular file\n");
+}
+
+}  // namespace

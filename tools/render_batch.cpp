@@ -1,0 +1,130 @@
+#include "render_batch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/batch_line.h"
+#include "host/errors.h"
+#include "host/file_write.h"
+#include "host/text.h"
+#include "render_input.h"
+#include "render_output.h"
+
+namespace render {
+namespace {
+
+// A job line as a job; a line that says nothing sensible raises PlatformError.
+Job JobOf(const host::BatchJobLine& line) {
+  Job job;
+  job.echo_messages = false;
+  if (line.name) job.name = *line.name;
+  for (const auto& [property, value] : line.set) {
+    job.sets.push_back({property, value, "set " + host::ToUtf8(property)});
+  }
+  job.gets = line.get;
+  if (line.out) {
+    if (*line.out == "-" || !ImageFormatFor(*line.out)) {
+      throw host::PlatformError(
+          host::ErrorNumber::kInvalidFileFormat,
+          "\"out\": no image format for '" + *line.out + "' (known: " + KnownImageSuffixes() + ")");
+    }
+    job.out = line.out;
+  }
+  return job;
+}
+
+host::BatchResultLine ResultLine(long number, const JobResult& result) {
+  host::BatchResultLine line;
+  line.line = number;
+  line.status = result.status;
+  line.get = result.gets;
+  for (const Message& message : result.messages) {
+    host::BatchMessage shown{message.text, std::nullopt};
+    if (message.cause) {
+      std::u16string cause = message.cause->description + u" (";
+      cause += host::FromUtf8(std::to_string(message.cause->number)) + u")";
+      shown.cause = std::move(cause);
+    }
+    line.messages.push_back(std::move(shown));
+  }
+  line.error = result.error;
+  return line;
+}
+
+// A progress line on standard error, rewritten in place a few times a second.
+class Progress {
+ public:
+  Progress() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  void Update(long lines, long failed, bool last = false) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - drawn_ < std::chrono::milliseconds(200)) return;
+    drawn_ = now;
+    std::fprintf(stderr, "\rscrivet-render: %ld lines, %ld not status 0%s", lines, failed,
+                 last ? "\n" : "");
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  std::chrono::steady_clock::time_point drawn_{};
+};
+
+}  // namespace
+
+Status RunBatch(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
+  try {
+    input = OpenInputStream(path);
+  } catch (const host::PlatformError& error) {
+    std::fprintf(stderr, "scrivet-render: %s\n", error.what());
+    return kFailed;
+  }
+  Status worst = kRan;
+  Progress progress;
+  long number = 0, done = 0, failed = 0;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  for (ssize_t length; (length = ::getline(&buffer, &capacity, input.get())) >= 0;) {
+    ++number;
+    std::string_view text(buffer, static_cast<std::size_t>(length));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    JobResult result;
+    try {
+      result = RunJob(JobOf(host::ParseBatchJobLine(text)));
+    } catch (const host::PlatformError& error) {
+      result.status = kBadCommandLine;
+      result.error = error.what();
+    }
+    worst = Worse(worst, result.status);
+    ++done;
+    failed += result.status != kRan;
+    try {
+      host::WriteStandardOutput(host::BatchResultText(ResultLine(number, result)) + "\n");
+    } catch (const host::PlatformError& error) {
+      std::fprintf(stderr, "scrivet-render: %s\n", error.what());
+      std::free(buffer);
+      return kFailed;
+    }
+    progress.Update(done, failed);
+  }
+  const int read_error = std::ferror(input.get()) != 0 ? errno : 0;
+  std::free(buffer);
+  progress.Update(done, failed, true);
+  if (read_error != 0) {
+    const std::string name = path == "-" ? "standard input" : "'" + path + "'";
+    std::fprintf(stderr, "scrivet-render: Cannot read %s: %s\n", name.c_str(),
+                 std::strerror(read_error));
+    return kFailed;
+  }
+  return worst;
+}
+
+}  // namespace render

@@ -1,0 +1,271 @@
+#include "render_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "host/component.h"
+#include "host/container.h"
+#include "host/errors.h"
+#include "host/file_write.h"
+#include "host/form.h"
+#include "host/message_service.h"
+#include "host/observer.h"
+#include "host/text.h"
+#include "host/trace.h"
+#include "render_input.h"
+#include "render_output.h"
+
+namespace render {
+namespace {
+
+// Why a job stops early, with its status.
+struct Stop {
+  Status status;
+  std::string message;
+};
+
+int Severity(Status status) {
+  switch (status) {
+    case kRan:
+      return 0;
+    case kReportedError:
+      return 1;
+    case kBadCommandLine:
+      return 2;
+    case kFailed:
+      return 3;
+  }
+  return 3;
+}
+
+// Message boxes are answered with OK and kept, each with the platform error behind it; while
+// quiet (the untraced repeats) they are only answered.
+class HeadlessMessages final : public host::MessageService {
+ public:
+  HeadlessMessages(bool echo, std::vector<Message>& messages) : echo_(echo), messages_(messages) {}
+
+  int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
+    if (quiet) return host::kMsgBoxResultOk;
+    Message message{std::u16string(prompt), std::nullopt};
+    if (const host::ErrObject* cause = host::Err()) message.cause = *cause;
+    if (echo_) {
+      std::string line = "MsgBox[" + std::to_string(buttons) + "] " + host::ToUtf8(title) + ": " +
+                         host::ToUtf8(prompt) + "\n";
+      if (message.cause) {
+        line += "  cause: " + host::ToUtf8(message.cause->description) + " (" +
+                std::to_string(message.cause->number) + ")\n";
+      }
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+    }
+    messages_.push_back(std::move(message));
+    return host::kMsgBoxResultOk;
+  }
+  bool quiet = false;
+
+ private:
+  bool echo_;
+  std::vector<Message>& messages_;
+};
+
+// The process's message service and observer for the length of a job.
+class Attach {
+ public:
+  Attach(host::MessageService* service, host::PlatformObserver* observer) {
+    host::SetMessageService(service);
+    host::SetPlatformObserver(observer);
+  }
+  ~Attach() {
+    host::SetPlatformObserver(nullptr);
+    host::SetMessageService(nullptr);
+  }
+  Attach(const Attach&) = delete;
+  Attach& operator=(const Attach&) = delete;
+};
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  const auto lower = [](char16_t c) {
+    return c < 128 ? static_cast<char16_t>(std::tolower(static_cast<int>(c))) : c;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
+  try {
+    return late.GetIDOfName(name);
+  } catch (const host::PlatformError& error) {
+    throw Stop{kBadCommandLine,
+               "unknown property " + host::ToUtf8(name) + " (" + error.what() + ")"};
+  }
+}
+
+// "#RRGGBB" as the control's colour value, which holds red in its low byte.
+std::optional<std::int32_t> HtmlColour(std::u16string_view text) {
+  if (text.size() != 7 || text[0] != u'#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  for (char16_t c : text.substr(1)) {
+    const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                      : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                      : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                               : -1;
+    if (digit < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
+  }
+  const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+  return static_cast<std::int32_t>(red | green << 8 | blue << 16);
+}
+
+// A text value in the forms a user writes beside what late binding converts itself: an
+// enumeration's names (case-insensitive) and "#RRGGBB" colours. Anything else goes as it is,
+// and the platform's conversion decides.
+host::Variant Spelled(const host::Variant& value, const host::MemberInfo* member) {
+  const auto* text = std::get_if<std::u16string>(&value);
+  if (text == nullptr || member == nullptr) return value;
+  if (member->type == host::MemberType::kEnum) {
+    for (const auto& [name, number] : member->names) {
+      if (SameName(name, *text)) return number;
+    }
+  }
+  if (member->type == host::MemberType::kColor) {
+    if (const auto colour = HtmlColour(*text)) return *colour;
+  }
+  return value;
+}
+
+const host::MemberInfo* Find(const std::vector<host::MemberInfo>& members,
+                             std::u16string_view name) {
+  for (const host::MemberInfo& member : members) {
+    if (SameName(member.name, name)) return &member;
+  }
+  return nullptr;
+}
+
+// Performs every write once more, untraced, and reports the time per write.
+void Repeat(host::Dispatch& late, const std::vector<std::pair<std::int32_t, host::Variant>>& writes,
+            int times, HeadlessMessages& messages) {
+  host::PlatformObserver* observer = host::CurrentPlatformObserver();
+  host::SetPlatformObserver(nullptr);
+  messages.quiet = true;
+  std::vector<double> micros;
+  micros.reserve(writes.size() * static_cast<std::size_t>(times));
+  for (int round = 0; round < times; ++round) {
+    for (const auto& [dispid, value] : writes) {
+      const auto start = std::chrono::steady_clock::now();
+      late.Let(dispid, value);
+      const auto end = std::chrono::steady_clock::now();
+      micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+  }
+  messages.quiet = false;
+  host::SetPlatformObserver(observer);
+  if (micros.empty()) {
+    std::fprintf(stderr, "repeat: 0 writes\n");
+    return;
+  }
+  std::sort(micros.begin(), micros.end());
+  const std::size_t n = micros.size();
+  const double median = n % 2 ? micros[n / 2] : (micros[n / 2 - 1] + micros[n / 2]) / 2;
+  std::fprintf(stderr, "repeat: %zu writes, median %.1f us, min %.1f us\n", n, median, micros[0]);
+}
+
+// A file step: its platform error stops the job as a failure.
+template <typename Step>
+void FileStep(Step&& step) {
+  try {
+    step();
+  } catch (const host::PlatformError& error) {
+    throw Stop{kFailed, error.what()};
+  }
+}
+
+void Load(host::Container& container, const std::string& path) {
+  if (path == "-") {
+    const std::string text = ReadInputText(path);
+    host::LoadControls(container, host::ParseFormText(text, "standard input"), "standard input");
+  } else {
+    host::LoadControls(container, path);
+  }
+}
+
+void Save(host::PlacedControl& placed, const std::string& path) {
+  host::FormDesign form;
+  form.controls.push_back(host::SaveControl(placed));
+  if (path == "-") {
+    host::WriteStandardOutput(host::FormText(form));
+  } else {
+    host::WriteFormFile(form, path);
+  }
+}
+
+void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
+  std::unique_ptr<host::ControlInstance> instance;
+  FileStep([&] { instance = host::CreateControl(kProgId); });
+  host::Container container;
+  host::PlacedControl& placed = container.Place(std::move(instance), job.name);
+  const std::unique_ptr<host::Dispatch> late = host::LateBound(placed);
+
+  // Every name is checked before the control does anything.
+  const std::vector<host::MemberInfo> members = late->Members();
+  std::vector<std::pair<std::int32_t, host::Variant>> writes;
+  for (const Assignment& set : job.sets) {
+    writes.emplace_back(Resolve(*late, set.property),
+                        Spelled(set.value, Find(members, set.property)));
+  }
+  std::vector<std::int32_t> reads;
+  for (const auto& name : job.gets) reads.push_back(Resolve(*late, name));
+
+  if (job.load) FileStep([&] { Load(container, *job.load); });
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    try {
+      late->Let(writes[i].first, writes[i].second);
+    } catch (const host::PlatformError& error) {
+      throw Stop{kBadCommandLine, job.sets[i].shown + ": " + error.what()};
+    }
+  }
+  if (job.repeat > 0) Repeat(*late, writes, job.repeat, messages);
+  if (job.save) FileStep([&] { Save(placed, *job.save); });
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    result.gets.emplace_back(job.gets[i], late->Get(reads[i]));
+  }
+  if (job.out) FileStep([&] { WriteImage(placed.control(), *job.out); });
+}
+
+}  // namespace
+
+Status Worse(Status a, Status b) {
+  return Severity(a) >= Severity(b) ? a : b;
+}
+
+JobResult RunJob(const Job& job) {
+  JobResult result;
+  HeadlessMessages messages(job.echo_messages, result.messages);
+  std::string trace_text;
+  host::TraceWriter trace(trace_text);
+  {
+    const Attach attach(&messages, job.trace ? &trace : nullptr);
+    try {
+      Perform(job, result, messages);
+    } catch (const Stop& stop) {
+      result.status = stop.status;
+      result.error = stop.message;
+    }
+  }
+  if (job.trace) {
+    // The trace is written whatever happened, so that it shows how far the job came.
+    try {
+      host::WriteOutput(*job.trace, trace_text);
+    } catch (const host::PlatformError& error) {
+      if (result.error.empty()) result.error = error.what();
+      result.status = Worse(result.status, kFailed);
+    }
+  }
+  if (result.status == kRan && !result.messages.empty()) result.status = kReportedError;
+  return result;
+}
+
+}  // namespace render

@@ -1,0 +1,290 @@
+#include "render_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "host/component.h"
+#include "host/errors.h"
+#include "host/text.h"
+#include "render_input.h"
+#include "render_output.h"
+
+namespace render {
+namespace {
+
+// Options without a short form take numbers above any character.
+enum OptionId : int {
+  kName = 'n',
+  kSet = 's',
+  kGet = 'g',
+  kOut = 'o',
+  kHelp = 'h',
+  kVersion = 'V',
+  kSetFile = 256,
+  kLoad,
+  kSave,
+  kTrace,
+  kRepeat,
+  kBatch,
+};
+
+constexpr option kOptions[] = {
+    {"name", required_argument, nullptr, kName},
+    {"set", required_argument, nullptr, kSet},
+    {"set-file", required_argument, nullptr, kSetFile},
+    {"get", required_argument, nullptr, kGet},
+    {"load", required_argument, nullptr, kLoad},
+    {"save", required_argument, nullptr, kSave},
+    {"out", required_argument, nullptr, kOut},
+    {"trace", optional_argument, nullptr, kTrace},
+    {"repeat", required_argument, nullptr, kRepeat},
+    {"batch", required_argument, nullptr, kBatch},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// "+": options end at the first word that is none (the tool takes no operands); ":": a missing
+// value is told apart from an unknown option.
+constexpr char kShortOptions[] = "+:n:s:g:o:hV";
+
+// A whole number as the command line writes it: blanks around it and a sign allowed.
+std::optional<int> WholeNumber(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  // from_chars takes a minus but no plus, and must not see a second sign.
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// PROPERTY=VALUE split at the first "=".
+std::pair<std::string, std::string> SplitAssignment(const std::string& option,
+                                                    const std::string& text,
+                                                    const char* value_name) {
+  const std::size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    throw UsageError{option + " takes PROPERTY=" + value_name + ", not '" + text + "'"};
+  }
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// A file's text as a value: its last line end is not part of it, as a shell's $(cat) reads it.
+std::string WithoutFinalLineEnd(std::string text) {
+  if (text.ends_with('\n')) text.pop_back();
+  if (text.ends_with('\r')) text.pop_back();
+  return text;
+}
+
+// The option as the user wrote it, for messages: "--out", "-o".
+std::string Spelling(char** argv, int index) {
+  std::string word = argv[index];
+  const std::size_t equals = word.find('=');
+  return word.starts_with("--") && equals != std::string::npos ? word.substr(0, equals) : word;
+}
+
+// Standard input can be read once, and standard output takes one kind of output.
+void CheckStreams(const Job& job, int stdin_readers) {
+  if (stdin_readers > 1) throw UsageError{"standard input ('-') can be read by only one option"};
+  const int writers = (job.out == "-") + (job.save == "-") + (job.trace == "-");
+  if (writers > 1 || (job.out == "-" && !job.gets.empty())) {
+    throw UsageError{"standard output ('-') can take only one of --out, --save, --trace and --get"};
+  }
+}
+
+// How a value of the member's type is written on the command line.
+std::string ValueForms(const host::MemberInfo& member) {
+  switch (member.type) {
+    case host::MemberType::kString:
+      return "text";
+    case host::MemberType::kLong:
+      return "a whole number";
+    case host::MemberType::kInteger:
+      return "a whole number, -32768 to 32767";
+    case host::MemberType::kSingle:
+      return "a number";
+    case host::MemberType::kBoolean:
+      return "true or false";
+    case host::MemberType::kColor:
+      return "a colour: decimal, 0xBBGGRR or #RRGGBB";
+    case host::MemberType::kEnum:
+      break;
+  }
+  std::string names;
+  for (const auto& [name, value] : member.names) {
+    if (!names.empty()) names += ", ";
+    names += host::ToUtf8(name) + " (" + std::to_string(value) + ")";
+  }
+  return names;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine command;
+  Job& job = command.job;
+  bool others = false;    // an option besides --batch
+  int stdin_readers = 0;  // options that read standard input
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int id = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+    if (id == -1) break;
+    const std::string value = optarg ? optarg : "";
+    if (id != kBatch && id != kHelp && id != kVersion) others = true;
+    switch (id) {
+      case kHelp:
+        command.action = CommandLine::Action::kHelp;
+        return command;
+      case kVersion:
+        command.action = CommandLine::Action::kVersion;
+        return command;
+      case kName:
+        job.name = host::FromUtf8(value);
+        break;
+      case kSet: {
+        const auto [property, text] = SplitAssignment("--set", value, "VALUE");
+        job.sets.push_back({host::FromUtf8(property), host::FromUtf8(text), "--set " + value});
+        break;
+      }
+      case kSetFile: {
+        const auto [property, file] = SplitAssignment("--set-file", value, "FILE");
+        stdin_readers += file == "-";
+        job.sets.push_back({host::FromUtf8(property),
+                            host::FromUtf8(WithoutFinalLineEnd(ReadInputText(file))),
+                            "--set-file " + value});
+        break;
+      }
+      case kGet:
+        job.gets.push_back(host::FromUtf8(value));
+        break;
+      case kLoad:
+        job.load = value;
+        stdin_readers += value == "-";
+        break;
+      case kSave:
+        job.save = value;
+        break;
+      case kOut:
+        if (!ImageFormatFor(value)) {
+          throw UsageError{"--out '" + value + "': no image format has that suffix (known: " +
+                           KnownImageSuffixes() + ")"};
+        }
+        job.out = value;
+        break;
+      case kTrace:
+        if (optarg != nullptr && value.empty()) {
+          throw UsageError{"option '--trace=' needs a file name after the '='"};
+        }
+        // The file is optional; "--trace FILE" names it as "--trace=FILE" does.
+        if (optarg == nullptr && optind < argc &&
+            (argv[optind][0] != '-' || std::string_view(argv[optind]) == "-")) {
+          job.trace = argv[optind++];
+        } else {
+          job.trace = optarg ? value : "-";
+        }
+        break;
+      case kRepeat: {
+        const std::optional<int> repeat = WholeNumber(value);
+        if (!repeat || *repeat < 0) {
+          throw UsageError{"--repeat takes a whole number of at least 0, not '" + value + "'"};
+        }
+        job.repeat = *repeat;
+        break;
+      }
+      case kBatch:
+        command.action = CommandLine::Action::kBatch;
+        command.batch = value;
+        stdin_readers += value == "-";
+        break;
+      case ':':
+        throw UsageError{"option '" + Spelling(argv, optind - 1) + "' needs a value"};
+      default:
+        throw UsageError{"unknown option '" +
+                         (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                      : Spelling(argv, optind - 1)) +
+                         "'"};
+    }
+  }
+  if (optind < argc) throw UsageError{"unexpected argument '" + std::string(argv[optind]) + "'"};
+  if (command.action == CommandLine::Action::kBatch && others) {
+    throw UsageError{"--batch takes no other options: each line says what to do"};
+  }
+  CheckStreams(job, stdin_readers);
+  return command;
+}
+
+std::string HelpText() {
+  return R"help(Usage: scrivet-render [OPTION]...
+       scrivet-render --batch FILE
+Creates the control Scrivet_Control_Demo.Scrivet from the registry, writes its properties by
+name in the order given, and prints, saves or pictures what it did.
+
+  -n, --name NAME             the control's Name (default Scrivet1), shown in its messages
+  -s, --set PROPERTY=VALUE    write a property; repeat for more, in order
+      --set-file PROPERTY=FILE  write a property from a file's text (its last line end
+                              dropped); '-' is standard input
+  -g, --get PROPERTY          print PROPERTY=VALUE after all writes, one a line
+      --load FILE             restore the control from a saved form file first
+      --save FILE             save the control to a form file after the writes
+  -o, --out FILE              write the picture; its suffix names the format:
+                              .png, .jpg or .jpeg, .bmp, .webp
+      --trace[=FILE]          write every call the control makes on the platform, one JSON
+                              object a line (to standard output without FILE)
+      --repeat N              perform the writes N more times, untraced, and print the time
+                              per write on standard error
+      --batch FILE            one job a line, each a JSON object:
+                              {"set": [["Caption", "<b>Hi"], ["Rotate", 450]],
+                               "get": ["Caption"], "out": "a.png", "name": "Label7"}
+                              each gets a fresh control and one JSON result line
+  -h, --help                  show this help and exit
+  -V, --version               show the version and exit
+A FILE of '-' is standard output (standard input for --load and --batch). Files are written
+whole or not at all, and only over regular files.
+
+Values: text as it is; whole numbers in decimal; true or false; an enumeration by its
+number or its name (BorderStyle=Fixed_Single); colours as decimal, 0xBBGGRR or &HBBGGRR
+(blue, green, red: 0x0000FF is red) or #RRGGBB (red, green, blue, as on the web).
+
+Message boxes are answered with OK and printed on standard error as
+"MsgBox[16] Error: <text>", followed by "  cause: <description> (<number>)" when the
+platform knows what failed.
+
+Exit status:
+  0  the control ran and showed no message
+  3  the control ran and reported an error (the picture is still written as it was left)
+  1  the control cannot be created, or a file cannot be read or written
+  2  a bad command line (an unknown option or property, a value the property does not take)
+A batch exits with the worst status of its lines (1, then 2, then 3).
+)help";
+}
+
+std::string PropertyHelp() {
+  std::string text = "Properties:\n";
+  try {
+    const std::unique_ptr<host::ControlInstance> instance = host::CreateControl(kProgId);
+    for (const host::MemberInfo& member : instance->dispatch().Members()) {
+      std::string line = "  " + host::ToUtf8(member.name);
+      line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
+      line += member.type_name + ": " + ValueForms(member);
+      if (!member.help.empty()) line += ". " + member.help;
+      text += line + "\n";
+    }
+  } catch (const host::PlatformError& error) {
+    text += "  (listed once the control is registered: " + std::string(error.what()) + ")\n";
+  }
+  return text;
+}
+
+}  // namespace render
