@@ -12,19 +12,11 @@
 #include <cmath>
 #include <limits>
 
+#include "common/qt_text.h"
 #include "host/errors.h"
 
 namespace host {
 namespace {
-
-QString ToQ(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}
 
 [[noreturn]] void Bad(const QString& reason) {
   throw PlatformError(ErrorNumber::kInvalidFileFormat, reason.toStdString());
@@ -58,7 +50,7 @@ QJsonValue JsonOf(const Variant& value) {
     QJsonValue operator()(std::int32_t v) const { return v; }
     QJsonValue operator()(float v) const { return static_cast<double>(v); }
     QJsonValue operator()(double v) const { return v; }
-    QJsonValue operator()(const std::u16string& s) const { return ToQ(s); }
+    QJsonValue operator()(const std::u16string& s) const { return ToQString(s); }
   } json;
   return std::visit(json, value);
 }
@@ -117,13 +109,13 @@ std::string BatchResultText(const BatchResultLine& result) {
   text += ",\"get\":{";
   for (std::size_t i = 0; i < result.get.size(); ++i) {
     if (i > 0) text += ',';
-    text += compact(ToQ(result.get[i].first)) + ':' + compact(JsonOf(result.get[i].second));
+    text += compact(ToQString(result.get[i].first)) + ':' + compact(JsonOf(result.get[i].second));
   }
   text += "},\"messages\":";
   QJsonArray messages;
   for (const BatchMessage& message : result.messages) {
-    QJsonObject json{{"text", ToQ(message.text)}};
-    if (message.cause) json[QLatin1String("cause")] = ToQ(*message.cause);
+    QJsonObject json{{"text", ToQString(message.text)}};
+    if (message.cause) json[QLatin1String("cause")] = ToQString(*message.cause);
     messages.append(json);
   }
   text += QJsonDocument(messages).toJson(QJsonDocument::Compact);

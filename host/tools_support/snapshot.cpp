@@ -14,9 +14,9 @@ namespace host {
 namespace {
 
 [[noreturn]] void CannotEncode(const char* format, const QString& reason) {
-  throw PlatformError(ErrorNumber::kInvalidPicture, "Cannot encode the picture as " +
-                                                        std::string(format) + ": " +
-                                                        reason.toStdString());
+  throw PlatformError(
+      ErrorNumber::kInvalidPicture,
+      "Cannot encode the picture as " + std::string(format) + ": " + reason.toStdString());
 }
 
 // The formats other than PNG go through Qt's image writers (and their plug-ins).

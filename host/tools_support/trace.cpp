@@ -61,7 +61,7 @@ void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_af
 }
 
 void TraceWriter::OnError(int number, std::u16string_view description) {
-  Write(out_, "Error", {{"number", number}, {"description", ToQ(description)}});
+  Write(out_, "Error", {{"number", number}, {"description", ToQString(description)}});
 }
 
 void TraceWriter::OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) {

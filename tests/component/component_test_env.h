@@ -2,6 +2,8 @@
 // the test's own in a temporary folder.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -58,23 +60,41 @@ struct Finished {
   int status;
   QString out;
   QString err;
+  QByteArray raw_out;  // standard output as bytes, for pictures and U+0000
+};
+
+// What a program is given besides its arguments: standard input, and a file size limit for the
+// child alone (RLIMIT_FSIZE, in bytes; -1 for none) to fail its writes as a full disk would.
+struct ProgramInput {
+  QByteArray standard_input;
+  long file_size_limit = -1;
 };
 
 // Runs the program in the environment given, killing it when it has not finished in time (a
 // program that hangs on a file must fail the test, not stall it).
 inline Finished RunProgram(const QString& program, const QStringList& args,
-                           const QProcessEnvironment& env, int timeout_ms = 20000) {
+                           const QProcessEnvironment& env, int timeout_ms = 20000,
+                           const ProgramInput& input = {}) {
   QProcess process;
   process.setProcessEnvironment(env);
+  if (input.file_size_limit >= 0) {
+    const auto limit = static_cast<rlim_t>(input.file_size_limit);
+    process.setChildProcessModifier([limit] {
+      const rlimit bound{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &bound);
+    });
+  }
   process.start(program, args);
+  process.write(input.standard_input);
+  process.closeWriteChannel();
   if (!process.waitForFinished(timeout_ms)) {
     process.kill();
     process.waitForFinished();
-    return {-1, {}, QStringLiteral("did not finish in %1 ms").arg(timeout_ms)};
+    return {-1, {}, QStringLiteral("did not finish in %1 ms").arg(timeout_ms), {}};
   }
+  const QByteArray out = process.readAllStandardOutput();
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
+          QString::fromUtf8(out), QString::fromUtf8(process.readAllStandardError()), out};
 }
 
 }  // namespace component_test

@@ -83,7 +83,8 @@ std::vector<Finished> RunTogether(const std::vector<QStringList>& commands,
     finished.push_back(
         {done && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
          QString::fromUtf8(process->readAllStandardOutput()),
-         QString::fromUtf8(process->readAllStandardError())});
+         QString::fromUtf8(process->readAllStandardError()),
+         {}});
   }
   return finished;
 }

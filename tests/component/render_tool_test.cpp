@@ -19,7 +19,7 @@
 namespace {
 
 using component_test::Finished;
-using component_test::ToolInput;
+using component_test::ProgramInput;
 
 class RenderTool : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class RenderTool : public ::testing::Test {
     ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
   }
 
-  Finished Render(const QStringList& args, const ToolInput& input = {}) {
+  Finished Render(const QStringList& args, const ProgramInput& input = {}) {
     return component_test::RunTool(SCRIVET_RENDER, args, registry_.path(), input);
   }
   QString Path(const QString& name) const { return registry_.folder() + "/" + name; }
