@@ -7,6 +7,7 @@
 #include <QImageWriter>
 
 #include "host/errors.h"
+#include "host/file_write.h"
 #include "picture/png_writer.h"
 #include "surface/surface.h"
 
@@ -58,6 +59,15 @@ std::string EncodeSurface(const UserControl& control, ImageFormat format) {
   if (encoder.quality >= 0) writer.setQuality(encoder.quality);
   if (!writer.write(image)) CannotEncode(encoder.qt_format, writer.errorString());
   return bytes.toStdString();
+}
+
+bool SaveSurfacePng(const UserControl& control, const std::string& path) {
+  try {
+    WriteFileAtomically(path, EncodeSurface(control, ImageFormat::kPng));
+    return true;
+  } catch (const PlatformError&) {
+    return false;
+  }
 }
 
 }  // namespace host

@@ -19,4 +19,8 @@ enum class ImageFormat {
 // the border), encoded in the format. Raises PlatformError when the encoder fails.
 std::string EncodeSurface(const UserControl& control, ImageFormat format);
 
+// Writes the picture to a PNG file, whole or not at all (as WriteFileAtomically writes). False
+// when it cannot be written.
+[[nodiscard]] bool SaveSurfacePng(const UserControl& control, const std::string& path);
+
 }  // namespace host
