@@ -106,7 +106,7 @@ inline ShapedRun Shape(std::u16string_view text, int weight, bool italic, bool u
   if (underline) {
     const double line = std::max(1.0, raw.lineThickness());
     QPainterPath bar;
-    bar.addRect(QRectF(0, raw.underlinePosition() - line / 2, run.advance, line));
+    bar.addRect(QRectF(0, raw.underlinePosition(), run.advance, line));
     run.origins.push_back(0);
     paths.push_back(bar);
   }

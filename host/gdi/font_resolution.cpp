@@ -2,9 +2,12 @@
 
 #include <QCache>
 #include <QHashFunctions>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/qt_text.h"
 #include "gdi/face_fallback.h"
@@ -33,6 +36,27 @@ int EmPixels(const FontKey& key, const QFont& probe) {
   const double cell = metrics.ascent() + metrics.descent();
   if (cell <= 0) return pixels;
   return std::clamp(static_cast<int>(std::lround(pixels * pixels / cell)), 1, kMaxFontPixels);
+}
+
+// A decoration stroke in pixels: its top edge's distance from the baseline and its thickness.
+struct Stroke {
+  double top;
+  double width;
+};
+
+// The strike-out stroke the font itself asks for in its OS/2 table (the stroke's top above the
+// baseline and its thickness, in font units); nothing for a font without that table.
+std::optional<Stroke> FontStrikeOut(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid() || raw.unitsPerEm() <= 0) return std::nullopt;
+  const QByteArray os2 = raw.fontTable("OS/2");
+  constexpr qsizetype kSizeOffset = 26;  // yStrikeoutSize, then yStrikeoutPosition
+  if (os2.size() < kSizeOffset + 4) return std::nullopt;
+  const double size = qFromBigEndian<qint16>(os2.constData() + kSizeOffset);
+  const double position = qFromBigEndian<qint16>(os2.constData() + kSizeOffset + 2);
+  if (size <= 0) return std::nullopt;
+  const double scale = raw.pixelSize() / raw.unitsPerEm();
+  return Stroke{position * scale, size * scale};
 }
 
 std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
@@ -67,9 +91,18 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
   resolved->strike_out = key.numbers[kStrikeOut] != 0;
   resolved->ascent = resolved->metrics.ascent();
   resolved->height = resolved->metrics.ascent() + resolved->metrics.descent();
-  resolved->underline_pos = resolved->metrics.underlinePos();
-  resolved->strike_out_pos = resolved->metrics.strikeOutPos();
-  resolved->line_width = std::max(1.0, resolved->metrics.lineWidth());
+  // Qt's underline position is already the line's top edge (the font's own figure): the line
+  // hangs below it, leaving the gap the font puts between the letters' feet and the line.
+  resolved->underline_top = resolved->metrics.underlinePos();
+  resolved->underline_width = std::max(1.0, resolved->metrics.lineWidth());
+  // Qt puts the strike-out at a third of the ascent with the underline's thickness; the font's
+  // own stroke lies lower and is thinner, clear of the crossbar of an H. A stroke thinner than
+  // a pixel is widened about its centre.
+  const Stroke strike_out = FontStrikeOut(font).value_or(
+      Stroke{resolved->metrics.strikeOutPos() + 0.5 * resolved->metrics.lineWidth(),
+             resolved->metrics.lineWidth()});
+  resolved->strike_out_width = std::max(1.0, strike_out.width);
+  resolved->strike_out_top = strike_out.top + (resolved->strike_out_width - strike_out.width) / 2;
   return resolved;
 }
 

@@ -67,10 +67,11 @@ struct ResolvedFont {
   bool underline = false;
   bool strike_out = false;
   double ascent = 0;
-  double height = 0;          // cell height in pixels: ascent + descent
-  double underline_pos = 0;   // below the baseline
-  double strike_out_pos = 0;  // above the baseline
-  double line_width = 1;
+  double height = 0;         // cell height in pixels: ascent + descent
+  double underline_top = 0;  // the underline's top edge, below the baseline
+  double underline_width = 1;
+  double strike_out_top = 0;  // the strike-out's top edge, above the baseline
+  double strike_out_width = 1;
 };
 
 // The resolved font for the arguments, from the cache or made now.

@@ -47,12 +47,12 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
   painter.setPen(colour);
   painter.drawText(QPointF(0, font.ascent), text);
   // The decorations follow the rotated baseline: they are drawn in the run's own frame.
-  const double line = font.line_width;
   if (font.underline) {
-    painter.fillRect(QRectF(0, font.ascent + font.underline_pos - line / 2, advance, line), colour);
+    painter.fillRect(QRectF(0, font.ascent + font.underline_top, advance, font.underline_width),
+                     colour);
   }
   if (font.strike_out) {
-    painter.fillRect(QRectF(0, font.ascent - font.strike_out_pos - line / 2, advance, line),
+    painter.fillRect(QRectF(0, font.ascent - font.strike_out_top, advance, font.strike_out_width),
                      colour);
   }
   painter.restore();

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -394,52 +396,158 @@ TEST(RotatedPrint, AQuarterTurnStandsUprightAboveAndRightOfThePen) {
 
 // The ink of one run printed with its decorations on a fresh surface.
 QImage PrintDecoratedRun(std::u16string_view text, int escapement, int underline, int strike_out,
-                         QPointF pen_pixels) {
+                         QPointF pen_pixels, int height = -20, int weight = 400) {
   UserControl control;
-  RunFont font(control, -20, escapement, 400, 0, underline, strike_out);
+  RunFont font(control, height, escapement, weight, 0, underline, strike_out);
   control.SetCurrentX(float(pen_pixels.x() * 15));
   control.SetCurrentY(float(pen_pixels.y() * 15));
   control.Print(text);
   return host::SurfaceOf(control).Drawing().copy();
 }
 
+// Where a decoration's stroke lies: the pixels the decorated image has darker than the plain one.
+QRect StrokeBounds(const QImage& decorated, const QImage& plain) {
+  QRect stroke;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      if (qGray(decorated.pixel(x, y)) < qGray(plain.pixel(x, y)) - 40) stroke |= QRect(x, y, 1, 1);
+    }
+  }
+  return stroke;
+}
+
+// A stroke across the rows of one column: its thickness (the ink it holds, in pixels) and its
+// centre (the ink's mean row, in pixel coordinates).
+struct ColumnInk {
+  double thickness = 0;
+  double centre = 0;
+};
+ColumnInk InkOfColumn(const QImage& image, int x, int from_y, int to_y) {
+  ColumnInk ink;
+  double weighted = 0;
+  for (int y = from_y; y <= to_y; ++y) {
+    const double coverage = (255 - qGray(image.pixel(x, y))) / 255.0;
+    ink.thickness += coverage;
+    weighted += coverage * (y + 0.5);
+  }
+  if (ink.thickness > 0) ink.centre = weighted / ink.thickness;
+  return ink;
+}
+
+// Turned a quarter, a decoration stands across the run at the distance from the pen that it
+// lies below the pen when the run is level.
 TEST(RotatedPrint, DecorationsFollowTheRotatedBaseline) {
-  const QPoint pen(60, 200);
-  const auto resolved =
-      gdi::ResolveFont(gdi::FontKey{{-20, 0, 900, 0, 400, 0, -1, 0, 1, 7, 16, 2, 0}, "Arial"});
-  const double advance = resolved->metrics.horizontalAdvance("HHHH");
+  const QPoint pen(60, 120);
+  UserControl probe;
+  RunFont font(probe, -20, 0);
+  const double advance = probe.TextWidth(u"HHHH") / 15.0;
   struct Case {
     const char* name;
     int underline, strike_out;
-    double offset;  // of the stroke from the pen, across the upright run
   };
-  const Case cases[] = {
-      {"underline", -1, 0, resolved->ascent + resolved->underline_pos},
-      {"strike-out", 0, 1, resolved->ascent - resolved->strike_out_pos},
-  };
-  const QImage plain = PrintDecoratedRun(u"HHHH", 900, 0, 0, pen);
-  for (const Case& c : cases) {
+  for (const Case& c : {Case{"underline", -1, 0}, Case{"strike-out", 0, 1}}) {
+    const QRect level = StrokeBounds(PrintDecoratedRun(u"HHHH", 0, c.underline, c.strike_out, pen),
+                                     PrintDecoratedRun(u"HHHH", 0, 0, 0, pen));
+    const QImage plain = PrintDecoratedRun(u"HHHH", 900, 0, 0, pen);
     const QImage decorated = PrintDecoratedRun(u"HHHH", 900, c.underline, c.strike_out, pen);
     // Only the decoration differs: a vertical stroke as long as the run, running up from the
-    // pen, at its offset to the right of the pen (below the upright baseline for an underline).
-    QRect stroke;
-    for (int y = 0; y < plain.height(); ++y) {
-      for (int x = 0; x < plain.width(); ++x) {
-        if (qGray(decorated.pixel(x, y)) < qGray(plain.pixel(x, y)) - 40) {
-          stroke |= QRect(x, y, 1, 1);
-        }
-      }
-    }
+    // pen, as far right of the pen as the level stroke lies below it.
+    const QRect stroke = StrokeBounds(decorated, plain);
+    ASSERT_TRUE(level.isValid()) << c.name;
     ASSERT_TRUE(stroke.isValid()) << c.name;
-    const double expected_x = pen.x() + c.offset;
-    if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - expected_x) <= 2)) {
+    const double offset = level.center().y() - pen.y();
+    if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - pen.x() - offset) <= 1)) {
       SaveForInspection(std::string("decoration-900-") + c.name, decorated, plain);
     }
     EXPECT_LE(stroke.width(), 3) << c.name;
-    EXPECT_NEAR(stroke.center().x(), expected_x, 2) << c.name;
+    EXPECT_EQ(stroke.width(), level.height()) << c.name;
+    EXPECT_NEAR(stroke.center().x() - pen.x(), offset, 1) << c.name;
     EXPECT_NEAR(stroke.height(), advance, 3) << c.name;
     EXPECT_NEAR(stroke.bottom(), pen.y(), 2) << c.name;
   }
+}
+
+// The underline hangs below the letters' feet where the font puts it: its top edge lies below
+// the baseline, and at large sizes a regular weight leaves rows of background between a stem's
+// foot and the line (a line centred on its own top fuses with the feet).
+TEST(Decorations, TheUnderlineHangsBelowTheFeet) {
+  struct Case {
+    int height, weight;
+    int background_rows;  // at least, between the foot of a stem and the line
+  };
+  for (const Case& c : {Case{-53, 400, 1}, Case{-100, 400, 2}, Case{-53, 700, 0}}) {
+    const QPoint pen(20, 40);
+    const QImage plain = PrintDecoratedRun(u"H  ", 0, 0, 0, pen, c.height, c.weight);
+    const QImage underlined = PrintDecoratedRun(u"H  ", 0, -1, 0, pen, c.height, c.weight);
+    const QRect letter = InkBounds(plain);
+    // The foot of the left stem: the lowest dark pixel of a column through the stem.
+    const int stem_x = letter.left() + 2;
+    int foot = -1;
+    for (int y = letter.top(); y <= letter.bottom(); ++y) {
+      if (qGray(plain.pixel(stem_x, y)) < 128) foot = y;
+    }
+    int background = 0;
+    int y = foot + 1;
+    for (; y < underlined.height() && qGray(underlined.pixel(stem_x, y)) > 250; ++y) ++background;
+    // The line's top edge under the blanks, where no letter is.
+    const QRect line = StrokeBounds(underlined, plain);
+    const QString name = QString("%1px weight %2").arg(-c.height).arg(c.weight);
+    if (background < c.background_rows || line.top() <= foot) {
+      SaveForInspection("underline-" + name.toStdString(), underlined, plain);
+    }
+    ASSERT_GE(foot, 0) << name.toStdString();
+    EXPECT_GT(line.top(), foot) << name.toStdString();
+    EXPECT_GE(background, c.background_rows) << name.toStdString();
+    EXPECT_LT(y, underlined.height()) << name.toStdString();  // the line is there below it
+  }
+}
+
+// The strike-out is the font's own stroke: the position and thickness its OS/2 table gives
+// (yStrikeoutPosition, the stroke's top above the baseline, and yStrikeoutSize, in font units),
+// and at 20 points it stays clear of the crossbar of an H.
+TEST(Decorations, StrikeOutIsTheFontsOwnStroke) {
+  for (const int weight : {400, 700}) {
+    QFont reference("Liberation Sans");
+    reference.setPixelSize(53);
+    reference.setWeight(QFont::Weight(weight));
+    const QRawFont raw = QRawFont::fromFont(reference);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    ASSERT_GE(os2.size(), 30);
+    const double scale = 53.0 / raw.unitsPerEm();
+    const double size = qFromBigEndian<qint16>(os2.constData() + 26) * scale;
+    const double top = qFromBigEndian<qint16>(os2.constData() + 28) * scale;
+    const QPoint pen(20, 40);
+    const double baseline = pen.y() + QFontMetricsF(reference).ascent();
+    const QImage plain = PrintDecoratedRun(u"    ", 0, 0, 0, pen, -53, weight);
+    const QImage struck = PrintDecoratedRun(u"    ", 0, 0, 1, pen, -53, weight);
+    const QRect stroke = StrokeBounds(struck, plain);
+    ASSERT_TRUE(stroke.isValid()) << weight;
+    const ColumnInk ink = InkOfColumn(struck, stroke.center().x(), pen.y(), pen.y() + 70);
+    if (std::abs(ink.thickness - size) > 0.3 ||
+        std::abs(baseline - ink.centre - (top - size / 2)) > 0.3) {
+      SaveForInspection("strike-out-" + std::to_string(weight), struck, plain);
+    }
+    EXPECT_NEAR(ink.thickness, size, 0.3) << weight;
+    EXPECT_NEAR(baseline - ink.centre, top - size / 2, 0.3) << weight;
+  }
+
+  // In the column between the stems of an H, the crossbar and the stroke are two bands with
+  // background between them.
+  const QPoint pen(20, 40);
+  const QImage plain = PrintDecoratedRun(u"H", 0, 0, 0, pen, -27);
+  const QImage struck = PrintDecoratedRun(u"H", 0, 0, 1, pen, -27);
+  const QRect letter = InkBounds(plain);
+  const int middle = letter.center().x();
+  int bands = 0;
+  bool in_band = false;
+  for (int y = letter.top(); y <= letter.bottom(); ++y) {
+    const bool inked = qGray(struck.pixel(middle, y)) < 160;
+    bands += inked && !in_band;
+    if (inked) in_band = true;
+    if (qGray(struck.pixel(middle, y)) > 240) in_band = false;
+  }
+  if (bands != 2) SaveForInspection("strike-out-crossbar", struck, plain);
+  EXPECT_EQ(bands, 2);
 }
 
 // The same run drawn another way: the text's outline filled through Qt's path painter, turned
