@@ -1,5 +1,8 @@
 #include "gdi/run_raster.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
@@ -35,6 +38,35 @@ void TrimToInk(RunImage& run) {
   run.offset += QPoint(left, top);
 }
 
+// Where the text's glyphs put ink in the run's own frame (the cell's top-left at the origin), as
+// their outlines reach: stacked marks rise above the ascent and signs below a letter sink below
+// the descent, beyond the box the font's metrics give a line of text. The text is laid out as
+// drawText lays it out, fallback fonts included.
+QRectF GlyphInk(const ResolvedFont& font, const QString& text) {
+  QTextLayout layout(text, font.font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return {};
+  // The line's baseline is at its own ascent, the largest of its fonts'; the run's is at the
+  // run font's.
+  const QPointF to_run(0, font.ascent - line.ascent());
+  QRectF ink;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+      ink |= raw.boundingRect(glyphs[i]).translated(positions[i] + to_run);
+    }
+  }
+  return ink;
+}
+
 }  // namespace
 
 void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
@@ -60,10 +92,10 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
 
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
                                      int phase_x, int phase_y, double advance) {
-  // The run's extent in its own frame (ink and cell, decorations included), turned about the
-  // pen and moved by the phase, gives the image's pixel bounds.
-  QRectF local = font.metrics.boundingRect(text).translated(0, font.ascent);
-  local = local.united(QRectF(0, 0, advance, font.height)).adjusted(-2, -2, 2, 2);
+  // The run's extent in its own frame (its glyphs' ink and its cell, decorations included),
+  // turned about the pen and moved by the phase, gives the image's pixel bounds.
+  const QRectF local =
+      GlyphInk(font, text).united(QRectF(0, 0, advance, font.height)).adjusted(-2, -2, 2, 2);
   const double px = double(phase_x) / kPhases;
   const double py = double(phase_y) / kPhases;
   const QRectF turned = QTransform().translate(px, py).rotate(-font.angle_degrees).mapRect(local);

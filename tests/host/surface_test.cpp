@@ -669,6 +669,64 @@ TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
   }
 }
 
+// Marks stacked above a letter rise above the ascent, and Khmer signs below a letter sink below
+// the descent: a cached run image must hold all of their ink, as a run painted afresh does, at
+// every angle.
+TEST(RunCache, RunsReachingPastTheirCellPaintTheSameCachedAndFresh) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int height;
+    bool above;  // whether the ink reaches above the cell (else below it)
+  };
+  const Case cases[] = {
+      {"stacked-marks", u"A\u030A\u0301 A\u030A\u0301\u0301", -27, true},
+      {"khmer-below", u"\u1780\u17D2\u179A\u17BB\u1784 \u1780\u17D2\u179F\u17D2\u1798\u17BB", -27,
+       false},
+      {"marks-below", u"gjpqy\u0323\u0324", -27, false},
+  };
+  const QPointF pen(120.25, 100.5);
+  for (const Case& c : cases) {
+    for (const int angle : {0, 900, 2000}) {
+      const auto paint = [&](bool cached) {
+        gdi::SetCachesEnabled(cached);
+        UserControl control;
+        RunFont font(control, c.height, angle);
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass of the cached one is a hit
+          control.Cls();
+          control.SetCurrentX(float(pen.x() * 15));
+          control.SetCurrentY(float(pen.y() * 15));
+          control.Print(c.text);
+        }
+        gdi::SetCachesEnabled(true);
+        return host::SurfaceOf(control).Drawing().copy();
+      };
+      const QImage cached = paint(true);
+      const QImage fresh = paint(false);
+      const std::string name = std::string(c.name) + "-" + std::to_string(angle);
+      if (angle == 0) {
+        // The fixture shows the case: ink past the cell of the run font.
+        UserControl probe;
+        RunFont font(probe, c.height, 0);
+        const double cell = probe.TextHeight(u"x") / 15.0;
+        const QRect ink = InkBounds(fresh);
+        if (c.above) {
+          EXPECT_LT(ink.top(), pen.y()) << name;
+        } else {
+          EXPECT_GT(ink.bottom(), pen.y() + cell) << name;
+        }
+      }
+      const int differing = CountDifferences(cached, fresh, 64);
+      const double ink_ratio = InkAmount(cached) / InkAmount(fresh);
+      if (differing > 0 || std::abs(ink_ratio - 1) > 0.02) {
+        SaveForInspection("reach-" + name, cached, fresh);
+      }
+      EXPECT_EQ(differing, 0) << name;
+      EXPECT_NEAR(ink_ratio, 1.0, 0.02) << name;
+    }
+  }
+}
+
 // A run printed over earlier ink blends with it: a run image copied onto the surface instead of
 // blended would wipe out the ink under it, so no pixel may come out lighter than the first run
 // left it.
