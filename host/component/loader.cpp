@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/library_file.h"
 #include "component/component_internal.h"
 #include "host/errors.h"
 
@@ -24,17 +25,20 @@ std::map<std::string, std::weak_ptr<LoadedModule>>& Modules() {
 }
 
 [[noreturn]] void CannotLoad(const std::string& path, const std::string& why) {
-  throw PlatformError(ErrorNumber::kCannotCreateObject,
-                      "Cannot load the control library " + path + ": " + why);
+  throw PlatformError(
+      ErrorNumber::kCannotCreateObject,
+      "Cannot load the control library " + PathText(path).toStdString() + ": " + why);
 }
 
 }  // namespace
 
 std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  if (!file.exists()) CannotLoad(path, "the file does not exist");
-  if (!file.isFile()) CannotLoad(path, "it is not a file");
-  const std::string key = file.canonicalFilePath().toStdString();
+  {
+    const RegularFile file(path);
+    if (file.outcome() != SmallFile::Outcome::kRead) CannotLoad(path, file.error().toStdString());
+    if (const auto fault = LibraryFileFault(file)) CannotLoad(path, fault->toStdString());
+  }
+  const std::string key = QFileInfo(PathText(path)).canonicalFilePath().toStdString();
 
   std::lock_guard lock(g_modules_mutex);
   if (auto loaded = Modules()[key].lock()) return loaded;

@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/small_file.h"
 #include "component/component_internal.h"
 #include "host/errors.h"
 #include "host/library_resources.h"
-#include "runtime/regular_file.h"
 
 namespace host {
 namespace {
@@ -52,14 +52,15 @@ std::string DamagedText(const std::string& path, const std::string& why) {
 
 // The registry's document, or nothing when the file does not exist.
 std::optional<QJsonObject> ReadDocument(const std::string& path) {
-  QByteArray bytes;
-  try {
-    bytes = ReadRegularFile(path, kMaxRegistryBytes);
-  } catch (const FileError& error) {
-    if (error.IsMissing()) return std::nullopt;
-    throw PlatformError(error.number(),
-                        "The registry file " + Named(path) + " cannot be read: " + error.reason());
+  const SmallFile read = ReadSmallFile(path, kMaxRegistryBytes);
+  if (read.outcome == SmallFile::Outcome::kMissing) return std::nullopt;
+  if (read.outcome != SmallFile::Outcome::kRead) {
+    throw PlatformError(
+        read.outcome == SmallFile::Outcome::kUnreadable ? ErrorNumber::kPermissionDenied
+                                                        : ErrorNumber::kInvalidFileFormat,
+        "The registry file " + Named(path) + " cannot be read: " + read.error.toStdString());
   }
+  const QByteArray& bytes = read.bytes;
   QJsonParseError parse{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
   if (parse.error != QJsonParseError::NoError) {

@@ -29,15 +29,19 @@ FormDesign ParseFormText(std::string_view text, const std::string& source) {
 }
 
 FormDesign ReadFormFile(const std::string& path) {
-  const QString file = QString::fromStdString(path);
-  const SmallFile read = ReadSmallFile(file, kMaxFormBytes);
+  const QString file = PathText(path);
+  const SmallFile read = ReadSmallFile(path, kMaxFormBytes);
   switch (read.outcome) {
     case SmallFile::Outcome::kRead:
       break;
     case SmallFile::Outcome::kMissing:
       RaiseFileNotFound(file);
+    case SmallFile::Outcome::kBadName:
+      CheckPathIsText(path);
+      [[fallthrough]];
     case SmallFile::Outcome::kFolder:
-      Raise(file, BadForm(QStringLiteral("it is a folder")));
+    case SmallFile::Outcome::kNotRegular:
+      Raise(file, BadForm(read.error));
     case SmallFile::Outcome::kTooLarge:
       Raise(file, BadForm(QStringLiteral("the file is too large")));
     case SmallFile::Outcome::kUnreadable:

@@ -154,8 +154,10 @@ Picture LoadPicture(std::u16string_view path) {
       break;
     case SmallFile::Outcome::kMissing:
       RaiseFileNotFound(file);
+    case SmallFile::Outcome::kBadName:
     case SmallFile::Outcome::kFolder:
-      Invalid(file, QStringLiteral("it is a folder"));
+    case SmallFile::Outcome::kNotRegular:
+      Invalid(file, read.error);
     case SmallFile::Outcome::kTooLarge:
       Invalid(file, QStringLiteral("the file is larger than %1 MB").arg(kMaxMegabytes));
     case SmallFile::Outcome::kUnreadable:

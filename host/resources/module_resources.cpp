@@ -5,14 +5,13 @@
 #include <QFile>
 #include <QResource>
 
-#include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 
+#include "common/library_file.h"
 #include "host/errors.h"
 #include "host/library_resources.h"
 #include "host/registry.h"
@@ -22,34 +21,32 @@ namespace {
 
 [[noreturn]] void Unreadable(const std::string& path, const std::string& why) {
   throw PlatformError(ErrorNumber::kInvalidProcedureCall,
-                      "Cannot read the resources of " + path + ": " + why);
+                      "Cannot read the resources of " + PathText(path).toStdString() + ": " + why);
 }
 
-// The bytes of the resource section, read with libelf.
+// A library's resources are a few hundred kilobytes; a section far larger is not ours.
+constexpr quint64 kMaxResourceBytes = 16 * 1024 * 1024;
+
+// The bytes of the resource section, read with libelf from a file checked to be a whole shared
+// library.
 QByteArray ResourceSection(const std::string& path) {
-  if (!QFile::exists(QString::fromStdString(path))) {
+  const RegularFile file(path);
+  if (file.outcome() == SmallFile::Outcome::kMissing) {
     throw PlatformError(ErrorNumber::kFileNotFound,
                         "Cannot read the resources of " + path + ": the file does not exist");
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Unreadable(path, std::strerror(errno));
-  struct Closer {
-    int fd;
-    Elf* elf = nullptr;
-    ~Closer() {
-      if (elf) elf_end(elf);
-      close(fd);
-    }
-  } closer{fd};
+  if (file.outcome() != SmallFile::Outcome::kRead) Unreadable(path, file.error().toStdString());
+  if (const auto fault = LibraryFileFault(file)) Unreadable(path, fault->toStdString());
 
   if (elf_version(EV_CURRENT) == EV_NONE) Unreadable(path, "libelf is unusable");
-  closer.elf = elf_begin(fd, ELF_C_READ, nullptr);
+  struct Closer {
+    Elf* elf;
+    ~Closer() {
+      if (elf) elf_end(elf);
+    }
+  } closer{elf_begin(file.descriptor(), ELF_C_READ, nullptr)};
   if (closer.elf == nullptr || elf_kind(closer.elf) != ELF_K_ELF) {
     Unreadable(path, "it is not a library (not an ELF file)");
-  }
-  GElf_Ehdr header{};
-  if (gelf_getehdr(closer.elf, &header) == nullptr || header.e_type != ET_DYN) {
-    Unreadable(path, "it is not a shared library");
   }
   std::size_t names = 0;
   if (elf_getshdrstrndx(closer.elf, &names) != 0) Unreadable(path, elf_errmsg(-1));
@@ -60,6 +57,12 @@ QByteArray ResourceSection(const std::string& path) {
     const char* name = elf_strptr(closer.elf, names, section_header.sh_name);
     if (name == nullptr || std::strcmp(name, kResourceSection) != 0) continue;
     if (section_header.sh_type == SHT_NOBITS) break;
+    // Checked before libelf reads the section: it would allocate whatever size it claims.
+    if (section_header.sh_size > kMaxResourceBytes ||
+        section_header.sh_offset > quint64(file.size()) ||
+        section_header.sh_size > quint64(file.size()) - section_header.sh_offset) {
+      Unreadable(path, "its resource section is damaged");
+    }
     QByteArray bytes;
     for (Elf_Data* data = elf_getdata(section, nullptr); data != nullptr;
          data = elf_getdata(section, data)) {

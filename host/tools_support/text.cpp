@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "common/qt_text.h"
+#include "common/small_file.h"
 #include "host/paths.h"
-#include "runtime/regular_file.h"
 
 namespace host {
 

@@ -207,7 +207,7 @@ TEST(BrokenRegistryTest, EachCaseGivesAClearErrorAndKeepsTheFile) {
           "threading": "Apartment"}}})",
        "has no text \"library\"", true},
       {"missing library", entry("/no/such/libscrivet.so"), "the file does not exist", false},
-      {"a folder", entry("/tmp"), "it is not a file", false},
+      {"a folder", entry("/tmp"), "Cannot load the control library /tmp: it is a folder", false},
       {"not a library", entry("%TEXT%"), "it is not a library (", false},
       {"library without exports", entry("%NOEXPORTS%"), "it does not export DllRegisterServer",
        false},

@@ -1,0 +1,238 @@
+// Every reader of the platform handed a file that is no regular file, is cut short, is foreign
+// or is too large: each refuses it at once with an error that names the file. Each read runs in
+// a process of its own that is killed if it hangs, so a reader that blocks fails the test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "component_test_env.h"
+#include "host/form.h"
+#include "host/library_resources.h"
+#include "host/paths.h"
+#include "host/registry.h"
+
+namespace {
+
+using component_test::Finished;
+using component_test::RunProgram;
+
+// Longer than any reader needs on a loaded machine, far shorter than a hang.
+constexpr int kPatienceMs = 5000;
+
+struct Timed {
+  Finished finished;
+  qint64 ms;
+};
+
+Timed RunTimed(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+  QElapsedTimer timer;
+  timer.start();
+  Finished finished = RunProgram(program, args, env, 4 * kPatienceMs);
+  return {std::move(finished), timer.elapsed()};
+}
+
+QProcessEnvironment Environment(const QString& registry) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("SCRIVET_REGISTRY", registry);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+QByteArray LibraryBytes() {
+  QFile library(QString::fromStdString(component_test::kLibrary));
+  EXPECT_TRUE(library.open(QIODevice::ReadOnly));
+  return library.readAll();
+}
+
+// The files nobody should hand a reader, made in a temporary folder of the test's own.
+class HostileFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkfifo(Path("fifo").toLocal8Bit(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(Path("folder")));
+    ASSERT_TRUE(QFile::link(Path("fifo"), Path("link-to-fifo")));
+    // A terminal of the test's own stands in for a device: reading it waits for a typist.
+    terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal_, 0);
+    ASSERT_EQ(::grantpt(terminal_), 0);
+    ASSERT_EQ(::unlockpt(terminal_), 0);
+    terminal_path_ = QString::fromLocal8Bit(::ptsname(terminal_));
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socket_path = Path("socket").toLocal8Bit();
+    ASSERT_LT(socket_path.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, socket_path.constData(), socket_path.size());
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  void TearDown() override {
+    ::close(terminal_);
+    ::close(socket_);
+  }
+
+  QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+  QString Write(const char* name, const QByteArray& bytes) const {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+  // A file of that size that takes no room on the disk.
+  QString Sparse(const char* name, qint64 size) const {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.resize(size));
+    return file.fileName();
+  }
+
+  QTemporaryDir dir_;
+  int terminal_ = -1;
+  int socket_ = -1;
+  QString terminal_path_;
+};
+
+// The words each reader puts before the reason, %1 being the file.
+const std::map<QString, QString> kReaderWords = {
+    {"registry", "The registry file %1 cannot be read: "},
+    {"form", "Invalid form file '%1': "},
+    {"picture", "Invalid picture: '%1': "},
+    {"register", "Cannot read the resources of %1: "},
+    {"describe", "Cannot read the resources of %1: "},
+    {"create", "Cannot load the control library %1: "},
+};
+
+struct Refusal {
+  QString reader;
+  QString path;
+  QString reason;  // what follows the reader's words
+};
+
+void ExpectRefused(const Refusal& refusal, const QProcessEnvironment& env) {
+  SCOPED_TRACE((refusal.reader + " of " + refusal.path).toStdString());
+  const Timed run =
+      RunTimed(QStringLiteral(SCRIVET_TEST_READ), {refusal.reader, refusal.path}, env);
+  EXPECT_EQ(run.finished.status, 1) << run.finished.err.toStdString();
+  EXPECT_TRUE(run.finished.out.startsWith(kReaderWords.at(refusal.reader).arg(refusal.path) +
+                                          refusal.reason))
+      << run.finished.out.toStdString();
+  EXPECT_LT(run.ms, kPatienceMs);
+}
+
+TEST_F(HostileFiles, EveryReaderRefusesWhatIsNoRegularFileAtOnce) {
+  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const std::pair<QString, QString> files[] = {
+      {Path("fifo"), "it is a FIFO, not a regular file"},
+      {Path("link-to-fifo"), "it is a FIFO, not a regular file"},
+      {Path("folder"), "it is a folder"},
+      {terminal_path_, "it is a character device, not a regular file"},
+      {Path("socket"), "it is a socket, not a regular file"},
+  };
+  for (const auto& [path, reason] : files) {
+    for (const auto& [reader, words] : kReaderWords) ExpectRefused({reader, path, reason}, env);
+  }
+}
+
+TEST_F(HostileFiles, ReadersRefuseFilesLargerThanTheirLimitBeforeReading) {
+  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const qint64 megabyte = 1024 * 1024;
+  for (const Refusal& refusal : {
+           Refusal{"registry", Sparse("registry-17", 16 * megabyte + 1), "it is larger than 16 MB"},
+           Refusal{"form", Sparse("form-17", 16 * megabyte + 1), "the file is too large"},
+           Refusal{"picture", Sparse("picture-257", 256 * megabyte + 1),
+                   "the file is larger than 256 MB"},
+       }) {
+    ExpectRefused(refusal, env);
+  }
+}
+
+// A library is checked before it is mapped: a cut-off file would otherwise end the program
+// with SIGBUS inside dlopen.
+TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
+  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QByteArray library = LibraryBytes();
+  QByteArray other_machine = library;
+  other_machine[18] = char(0xB7), other_machine[19] = 0;  // EM_AARCH64, little-endian
+  QByteArray program = library;
+  program[16] = ET_EXEC, program[17] = 0;
+  const std::pair<QString, QString> files[] = {
+      {Write("cut-40", library.left(40)), "it is cut off: 40 bytes, shorter than an ELF header"},
+      {Write("cut-1k", library.left(1024)), "it is cut off: "},
+      {Write("cut-60k", library.left(60 * 1024)),
+       "it is cut off: a loadable segment ends at byte "},
+      {Write("cut-end", library.chopped(1)), "it is cut off: the table of sections ends at byte "},
+      {Write("aarch64", other_machine), "it is built for another machine (ELF machine 183; "},
+      {Write("program", program), "it is not a shared library"},
+      {Write("text", "just text\n"), "it is not a library (not an ELF file)"},
+  };
+  for (const auto& [path, reason] : files) {
+    for (const char* reader : {"register", "describe", "create"}) {
+      ExpectRefused({reader, path, reason}, env);
+    }
+  }
+}
+
+// The commands a user types with a FIFO in place of each file they read.
+TEST_F(HostileFiles, ToolsGivenAFifoEndAtOnce) {
+  const QString fifo = Path("fifo");
+  const QString library = QString::fromStdString(component_test::kLibrary);
+  ASSERT_EQ(RunProgram(SCRIVET_REGISTER, {library}, Environment(Path("registry.json"))).status, 0);
+  const struct {
+    const char* program;
+    QStringList args;
+    QString registry;
+  } commands[] = {
+      {SCRIVET_RENDER, {"--load", fifo}, Path("registry.json")},
+      {SCRIVET_RENDER, {"--set", "Caption=a"}, fifo},
+      {SCRIVET_REGISTER, {fifo}, Path("registry.json")},
+      {SCRIVET_REGISTER, {"--describe", fifo}, Path("registry.json")},
+      {SCRIVET_REGISTER, {"--unregister", fifo}, Path("registry.json")},
+      {SCRIVET_REGISTER, {library}, fifo},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE((command.args.join(' ') + " with the registry " + command.registry).toStdString());
+    const Timed run = RunTimed(command.program, command.args, Environment(command.registry));
+    EXPECT_EQ(run.finished.status, 1) << run.finished.err.toStdString();
+    EXPECT_TRUE(run.finished.err.contains(fifo) &&
+                run.finished.err.contains("it is a FIFO, not a regular file"))
+        << run.finished.err.toStdString();
+    EXPECT_LT(run.ms, kPatienceMs);
+  }
+}
+
+// The platform names its files as text: a name that is no UTF-8 is said to be one, even when a
+// file of that name exists, instead of being reported as missing.
+TEST_F(HostileFiles, NamesThatAreNoUtf8AreReportedAsSuch) {
+  const std::string name = dir_.path().toStdString() + "/caf\xE9.json";
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string shown = dir_.path().toStdString() + "/caf\uFFFD.json";
+  using component_test::ErrorOf;
+  const component_test::TempRegistry registry;  // puts SCRIVET_REGISTRY back afterwards
+  const std::pair<std::string, std::string> cases[] = {
+      {ErrorOf([&] { host::ReadFormFile(name); }),
+       "The file name '" + shown + "' is not valid UTF-8"},
+      {ErrorOf([&] { host::AbsolutePath(name); }),
+       "The file name '" + shown + "' is not valid UTF-8"},
+      {ErrorOf([&] { host::ReadModuleResources(name); }),
+       "Cannot read the resources of " + shown + ": its name is not valid UTF-8"},
+      {ErrorOf([&] {
+         qputenv("SCRIVET_REGISTRY", QByteArray::fromStdString(name));
+         host::FindRegistryEntry("Scrivet_Control_Demo.Scrivet");
+       }),
+       "The registry file " + shown + " cannot be read: its name is not valid UTF-8"},
+  };
+  for (const auto& [error, expected] : cases) EXPECT_EQ(error, expected);
+}
+
+}  // namespace
