@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,8 @@ void ReportUntrapped(const std::exception& error) {
   const QString text =
       QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(QString::fromUtf8(error.what()));
   std::fprintf(stderr, "%s\n", text.simplified().toLocal8Bit().constData());
+  // Where nobody can answer a box (no display), the line above is the whole report.
+  if (CurrentMessageService() == nullptr) return;
   const QString title = QCoreApplication::applicationName();
   MsgBox(text.toStdU16String(), kMsgBoxCritical, title.toStdU16String());
 }
@@ -241,7 +244,12 @@ struct FormApplication::Impl {
   Impl(int& argc, char** argv)
       : offscreen(PrepareEnvironment(argc > 0 ? argv[0] : nullptr)), app(argc, argv) {
     previous = CurrentMessageService();
-    SetMessageService(&boxes);
+    // A modal box on a screen nobody sees would wait forever: offscreen, boxes are answered
+    // with OK and written to standard error instead.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+      SetMessageService(&boxes);
+    }
   }
   ~Impl() { SetMessageService(previous); }
 

@@ -173,3 +173,71 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Ended {
+  int status;  // -1 when it did not end in time or ended by a signal
+  QString out;
+  QString err;
+};
+
+// showlet run as from a terminal without a display: no DISPLAY, no Wayland, no platform chosen.
+Ended RunShowletWithoutDisplay(const QStringList& arguments, const QString& registry) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(name);
+  }
+  environment.insert("SCRIVET_REGISTRY", registry);
+  QProcess showlet;
+  showlet.setProcessEnvironment(environment);
+  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), arguments);
+  if (!showlet.waitForFinished(10000)) {
+    showlet.kill();
+    showlet.waitForFinished();
+    return {-1, {}, {}};
+  }
+  return {showlet.exitStatus() == QProcess::NormalExit ? showlet.exitCode() : -1,
+          QString::fromUtf8(showlet.readAllStandardOutput()),
+          QString::fromUtf8(showlet.readAllStandardError())};
+}
+
+TEST(ShowletCommandLine, StartUpErrorsWithoutADisplayEndTheProgram) {
+  const QString registry = QString::fromStdString(demo_test::RegistryFile());
+  const struct {
+    QStringList arguments;
+    QString registry;
+    const char* error;
+  } cases[] = {
+      {{"/no/such/window.form"},
+       registry,
+       "Run-time error '53': File not found: '/no/such/window.form'"},
+      {{}, "/no/such/registry.json", "Run-time error '429': ActiveX component can't create object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Ended ended = RunShowletWithoutDisplay(c.arguments, c.registry);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(ended.err.contains(c.error)) << ended.err.toStdString();
+  }
+}
+
+TEST(ShowletCommandLine, HelpVersionAndBadArguments) {
+  const QString registry = QString::fromStdString(demo_test::RegistryFile());
+  Ended ended = RunShowletWithoutDisplay({"--help"}, registry);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_TRUE(ended.out.startsWith("Usage: showlet [FORM]\n")) << ended.out.toStdString();
+  ended = RunShowletWithoutDisplay({"-V"}, registry);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.out, "showlet (Scrivet) " SCRIVET_VERSION "\n");
+  ended = RunShowletWithoutDisplay({"--geometry", "10x10"}, registry);
+  EXPECT_EQ(ended.status, 2);
+  EXPECT_EQ(ended.err,
+            "showlet: unknown option '--geometry'\nTry 'showlet --help' for more information.\n");
+  ended = RunShowletWithoutDisplay({"a.form", "b.form"}, registry);
+  EXPECT_EQ(ended.status, 2);
+  EXPECT_EQ(ended.err,
+            "showlet: unexpected argument 'b.form'\nTry 'showlet --help' for more information.\n");
+}
+
+}  // namespace

@@ -58,7 +58,9 @@ class FormApplication {
   // from the registry by its programmatic identifier, placed and restored, its timers), raises
   // Load, shows the window, starts its timers and handles events until the window closes.
   // Returns the program's exit status: 0 when the window was closed, 1 after an error (which
-  // has been shown and written to standard error).
+  // has been shown and written to standard error). Where the window runs offscreen nobody can
+  // answer a box: boxes are answered with OK on standard error, and an error ends the program
+  // without one.
   int Run(const std::string& form_path, FormProgram& program);
 
   // Creates the window as Run does and raises Load, without showing it or starting its timers
