@@ -1,8 +1,13 @@
-// The control's own render pass: the demonstration caption assigned to Caption, at its eighteen
-// angles in turn, as showlet's timer does; and the same pass measured side by side with the
-// reference renderer and with clearing alone.
+// The control's own render pass: captions assigned to Caption as showlet's timer assigns them,
+// each counted until the shown picture is up to date (what a window shows and --out saves), and
+// measured side by side with the yardsticks: the reference renderer, Pango, Qt's plain drawText
+// and clearing alone.
 #include <benchmark/benchmark.h>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <algorithm>
@@ -16,8 +21,14 @@
 #include "host/site.h"
 #include "reference_renderer.h"
 #include "scrivet.h"
+#include "surface/surface.h"
+#ifdef SCRIVET_BENCH_PANGO
+#include "pango_renderer.h"
+#endif
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 class QuietSite : public host::Site {
  public:
@@ -26,74 +37,130 @@ class QuietSite : public host::Site {
   void RaiseEvent(std::u16string_view, std::span<const host::ByRef>) override {}
 };
 
+// A control on a site, as a host places it.
+struct PlacedScrivet {
+  PlacedScrivet() { host::ControlHosting::AttachSite(control, &site); }
+  QuietSite site;
+  scrivet::Scrivet control;
+
+  // One write of Caption, until the picture a window would show is up to date.
+  void Show(const std::u16string& caption) {
+    control.LetCaption(caption);
+    benchmark::DoNotOptimize(control.surface().Drawing().constBits());
+  }
+};
+
+std::u16string Number(double value) {
+  return QString::number(value).toStdU16String();
+}
+
 std::u16string DemoCaption(int angle, int repeats) {
-  std::u16string caption = u"<t=12><r=900><y=3000>Made with the Scrivet control<r=" +
-                           QString::number(angle * 10).toStdU16String() + u">";
+  std::u16string caption =
+      u"<t=12><r=900><y=3000>Made with the Scrivet control<r=" + Number(angle * 10) + u">";
   for (int r = 0; r < repeats; ++r) {
     if (r > 0) caption += u"<t=12>";
     caption += u"<x=1537.5><y=1680><w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!";
   }
   return caption;
 }
+// Runs with text in one pass of DemoCaption: the credit line and the sample line's seven.
+int DemoTextRuns(int repeats) {
+  return 1 + 7 * repeats;
+}
 
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+double Median(std::vector<double>& values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The pass alone, without bringing the shown picture up to date: the figure whose instruction
+// count (bench/instructions.sh) follows the pass's own work from change to change.
 void BM_LetCaption(benchmark::State& state) {
-  QuietSite site;
-  scrivet::Scrivet control;
-  host::ControlHosting::AttachSite(control, &site);
+  PlacedScrivet placed;
   const int repeats = static_cast<int>(state.range(0));
   std::u16string captions[18];
   for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
   int tick = 0;
   for (auto _ : state) {
-    control.LetCaption(captions[tick % 18]);
+    placed.control.LetCaption(captions[tick % 18]);
     ++tick;
     benchmark::ClobberMemory();
   }
 }
-// Each iteration times, one right after the other, a Caption pass, a reference pass (cached glyph
-// masks blended by Qt onto a cleared image) and a clear of a 320 x 240 image alone, so that all
-// three figures come from the same moments of a machine that other work may share. The counters
-// are the median times per pass in microseconds and the ratio of the first two medians.
+BENCHMARK(BM_LetCaption)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
+
+// The same writes until the shown picture is up to date.
+void BM_LetCaptionShown(benchmark::State& state) {
+  PlacedScrivet placed;
+  const int repeats = static_cast<int>(state.range(0));
+  std::u16string captions[18];
+  for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
+  int tick = 0;
+  for (auto _ : state) {
+    placed.Show(captions[tick % 18]);
+    ++tick;
+  }
+  state.counters["runs"] = DemoTextRuns(repeats);
+  state.counters["per_run"] =
+      benchmark::Counter(DemoTextRuns(repeats), benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LetCaptionShown)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
+
+// The headline. Each iteration times, one right after the other, a Caption write until the shown
+// picture is up to date, a reference pass (cached glyph masks blended by Qt onto its finished
+// image, clearing what it inked before), a Pango pass doing the same (where Pango is built in),
+// and a clear of a whole 320 x 240 image alone, so that all the figures come from the same
+// moments of a machine that other work may share. The counters are median times per pass in
+// microseconds and the ratios of the medians.
 void BM_CaptionAgainstReference(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  QuietSite site;
-  scrivet::Scrivet control;
-  host::ControlHosting::AttachSite(control, &site);
+  PlacedScrivet placed;
   static scrivet_bench::ReferenceRenderer reference;  // made once: it rasterises every angle
+#ifdef SCRIVET_BENCH_PANGO
+  static scrivet_bench::PangoRenderer pango;
+#endif
   QImage cleared(scrivet_bench::kWidth, scrivet_bench::kHeight,
                  QImage::Format_ARGB32_Premultiplied);
   const int repeats = static_cast<int>(state.range(0));
   std::u16string captions[18];
   for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
-  std::vector<double> caption_us, reference_us, clear_us;
+  std::vector<double> caption_us, reference_us, pango_us, clear_us;
   int tick = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    control.LetCaption(captions[tick % 18]);
+    placed.Show(captions[tick % 18]);
     const Clock::time_point captioned = Clock::now();
     reference.Pass(tick % 18 + 1, repeats, scrivet_bench::Blending::kPainter);
+    benchmark::ClobberMemory();
     const Clock::time_point referenced = Clock::now();
+#ifdef SCRIVET_BENCH_PANGO
+    pango.Pass(tick % 18 + 1, repeats);
+    benchmark::ClobberMemory();
+#endif
+    const Clock::time_point panged = Clock::now();
     std::memset(cleared.bits(), 0, std::size_t(cleared.sizeInBytes()));
     benchmark::ClobberMemory();
     const Clock::time_point end = Clock::now();
-    const auto us = [](Clock::duration d) {
-      return std::chrono::duration<double, std::micro>(d).count();
-    };
-    caption_us.push_back(us(captioned - start));
-    reference_us.push_back(us(referenced - captioned));
-    clear_us.push_back(us(end - referenced));
+    caption_us.push_back(Micros(captioned - start));
+    reference_us.push_back(Micros(referenced - captioned));
+    pango_us.push_back(Micros(panged - referenced));
+    clear_us.push_back(Micros(end - panged));
     ++tick;
   }
-  const auto median = [](std::vector<double>& values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-  };
-  const double caption = median(caption_us);
-  const double reference_median = median(reference_us);
+  const double caption = Median(caption_us);
+  const double reference_median = Median(reference_us);
   state.counters["caption_us"] = caption;
   state.counters["reference_us"] = reference_median;
-  state.counters["clear_us"] = median(clear_us);
+  state.counters["clear_us"] = Median(clear_us);
   state.counters["ratio"] = caption / reference_median;
+#ifdef SCRIVET_BENCH_PANGO
+  const double pango_median = Median(pango_us);
+  state.counters["pango_us"] = pango_median;
+  state.counters["pango_over_caption"] = pango_median / caption;
+#endif
 }
 BENCHMARK(BM_CaptionAgainstReference)
     ->Arg(1)
@@ -101,6 +168,105 @@ BENCHMARK(BM_CaptionAgainstReference)
     ->Arg(100)
     ->Apply(scrivet_bench::FixedIterations);
 
-BENCHMARK(BM_LetCaption)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
+// A caption of `runs` one-letter runs, each in its own size and turn (no two runs share both),
+// placed over the surface so that every run is painted: every run has its own font, and a pass
+// makes two more run fonts for the tags between runs.
+std::u16string ManyFontsCaption(int runs) {
+  std::u16string caption = u"<t=12>";
+  for (int i = 0; i < runs; ++i) {
+    caption += u"<x=" + Number(15 * (20 + i * 37 % 280)) + u"><y=" +
+               Number(15 * (20 + i * 53 % 200)) + u"><z=" + Number(6 + i % 24) + u"><r=" +
+               Number(i * 7 % 3600) + u">x";
+  }
+  return caption;
+}
+
+// The same caption written pass after pass; per_run is the time per run with text.
+void BM_ManyFontsCaption(benchmark::State& state) {
+  PlacedScrivet placed;
+  const int runs = static_cast<int>(state.range(0));
+  const std::u16string caption = ManyFontsCaption(runs);
+  for (auto _ : state) placed.Show(caption);
+  state.counters["runs"] = runs;
+  state.counters["per_run"] = benchmark::Counter(
+      runs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManyFontsCaption)->Arg(50)->Arg(500)->Apply(scrivet_bench::FixedIterations);
+
+// Fresh runs: the demonstration's sample line in a size and a turn it has never had before, on
+// every pass, so that nothing a cache holds can help; against Qt's plain drawText painting the
+// same runs with a new QFont for each, turned half a circle further so that neither finds the
+// other's rasterised glyphs. Both are timed in the same iteration, one after the other.
+struct FreshRun {
+  const char16_t* text;
+  int weight;
+  bool italic;
+  bool underline;
+};
+constexpr FreshRun kFreshRuns[] = {{u"This", 700, false, false}, {u" ", 400, false, false},
+                                   {u"is", 400, true, false},    {u" ", 400, false, false},
+                                   {u"a", 400, false, true},     {u" ", 400, false, false},
+                                   {u"demo!", 400, false, false}};
+
+int FreshPoints(int pass) {
+  return 8 + pass % 37;
+}
+int FreshTenths(int pass) {
+  return pass * 7 % 3600 + 1;  // never 0: every pass turns its runs
+}
+
+void DrawTextPass(QImage& image, int pass) {
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  const double angle = FreshTenths(pass) / 10.0 + 180.0;
+  const double a = angle * scrivet_bench::kRadiansPerDegree;
+  QPointF pen(1537.5 / 15, 1680.0 / 15);
+  for (const FreshRun& run : kFreshRuns) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(FreshPoints(pass) * 96 / 72);
+    font.setWeight(static_cast<QFont::Weight>(run.weight));
+    font.setItalic(run.italic);
+    font.setUnderline(run.underline);
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromUtf16(run.text);
+    painter.save();
+    painter.translate(pen);
+    painter.rotate(-angle);
+    painter.setFont(font);
+    painter.setPen(QColor(12, 0, 0));
+    painter.drawText(QPointF(0, metrics.ascent()), text);
+    painter.restore();
+    const double advance = metrics.horizontalAdvance(text);
+    pen += QPointF(advance * std::cos(a), -advance * std::sin(a));
+  }
+}
+
+void BM_FreshRunsAgainstDrawText(benchmark::State& state) {
+  PlacedScrivet placed;
+  QImage image(scrivet_bench::kWidth, scrivet_bench::kHeight, QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> fresh_us, draw_text_us;
+  static int pass = 0;  // fresh across the library's trials too
+  for (auto _ : state) {
+    const std::u16string caption = u"<t=12><z=" + Number(FreshPoints(pass)) + u"><r=" +
+                                   Number(FreshTenths(pass)) +
+                                   u"><x=1537.5><y=1680><w=7>This<w=4> <i>is</i> <u>a</u> demo!";
+    const Clock::time_point start = Clock::now();
+    placed.Show(caption);
+    const Clock::time_point shown = Clock::now();
+    DrawTextPass(image, pass);
+    benchmark::DoNotOptimize(image.constBits());
+    const Clock::time_point end = Clock::now();
+    fresh_us.push_back(Micros(shown - start));
+    draw_text_us.push_back(Micros(end - shown));
+    ++pass;
+  }
+  const double fresh = Median(fresh_us);
+  const double draw_text = Median(draw_text_us);
+  state.counters["fresh_us"] = fresh;
+  state.counters["draw_text_us"] = draw_text;
+  state.counters["ratio"] = fresh / draw_text;
+}
+BENCHMARK(BM_FreshRunsAgainstDrawText)->Apply(scrivet_bench::FixedIterations);
 
 }  // namespace

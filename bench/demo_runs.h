@@ -13,6 +13,13 @@
 
 namespace scrivet_bench {
 
+// The control's surface in pixels, and the demonstration's turns.
+inline constexpr int kWidth = 320;
+inline constexpr int kHeight = 240;
+inline constexpr double kTwipsPerPixel = 15.0;
+inline constexpr int kAngles = 18;  // the demonstration's escapements 200, 400, ... 3600
+inline constexpr double kRadiansPerDegree = 0.017453292519944444;
+
 struct DemoRun {
   std::u16string_view text;
   int weight;

@@ -1,8 +1,10 @@
 // The yardstick for a render pass: the least a renderer can do for the demonstration caption.
-// It clears a 320 x 240 premultiplied image and blends glyph masks that were rasterised once, at
-// every angle the pass uses, for runs that were shaped once. Nothing is matched, shaped,
-// measured or rasterised while it is timed; the pen moves along the turned baseline exactly as
-// the control moves it. A pass of the real surface is judged by how far it costs above this.
+// Its image is the finished picture, a white 320 x 240 premultiplied image: a pass restores the
+// white under what the last pass inked, as the surface clears only what it inked, and blends
+// glyph masks that were rasterised once, at every angle the pass uses, for runs that were shaped
+// once. Nothing is matched, shaped, measured or rasterised while it is timed; the pen moves along
+// the turned baseline exactly as the control moves it. A pass of the real surface, counted until
+// its shown picture is up to date, is judged by how far it costs above this.
 #pragma once
 
 #include <QFont>
@@ -12,6 +14,7 @@
 #include <QRawFont>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -23,12 +26,6 @@
 #include "demo_runs.h"
 
 namespace scrivet_bench {
-
-inline constexpr int kWidth = 320;
-inline constexpr int kHeight = 240;
-inline constexpr double kTwipsPerPixel = 15.0;
-inline constexpr int kAngles = 18;  // the demonstration's escapements 200, 400, ... 3600
-inline constexpr double kRadiansPerDegree = 0.017453292519944444;
 
 // One glyph (or an underline) rasterised at one angle: coverage bytes and the offset of their
 // top-left from the glyph's origin on the baseline.
@@ -162,13 +159,19 @@ class ReferenceRenderer {
           Shape(run.text, run.weight, run.italic != 0, run.underline != 0, colour, angles));
     }
     pixels_ = reinterpret_cast<std::uint32_t*>(image_.bits());
+    image_.fill(kWhite);
     painter_.begin(&image_);
   }
 
   // One pass at the angle of the tick (1 ... 18), the sample line painted `repeats` times.
   void Pass(int tick, int repeats, Blending blending) {
     blending_ = blending;
-    std::memset(pixels_, 0, std::size_t(kWidth) * kHeight * 4);
+    for (const QRect& area : inked_) {
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::fill_n(pixels_ + std::size_t(y) * kWidth + area.left(), area.width(), kWhite);
+      }
+    }
+    inked_.clear();
     float x = 0;
     float y = 3000;
     PaintRun(credit_, 0, 90.0, x, y, kRed);
@@ -193,6 +196,7 @@ class ReferenceRenderer {
   const QImage& image() const { return image_; }
 
  private:
+  static constexpr std::uint32_t kWhite = 0xFFFFFFFF;    // the control's BackColor
   static constexpr std::uint32_t kRed = 0xFF0C0000;      // ForeColor 12: red 12, as ARGB
   static constexpr std::uint32_t kMagenta = 0xFFFF00FF;  // QBColor(13)
 
@@ -205,22 +209,27 @@ class ReferenceRenderer {
     const double base_x = x_twips / kTwipsPerPixel + run.ascent * -dy;
     const double base_y = y_twips / kTwipsPerPixel + run.ascent * dx;
     const std::vector<Mask>& masks = run.masks[std::size_t(angle_index)];
+    QRect inked;
     for (std::size_t g = 0; g < masks.size(); ++g) {
       const double along = run.origins[g];
       const int gx = static_cast<int>(std::lround(base_x + along * dx));
       const int gy = static_cast<int>(std::lround(base_y + along * dy));
+      inked |= QRect(gx + masks[g].left, gy + masks[g].top, masks[g].width, masks[g].height);
       if (blending_ == Blending::kLoop) {
         BlendMask(pixels_, masks[g], gx, gy, colour);
       } else if (!masks[g].tinted.isNull()) {
         painter_.drawImage(QPoint(gx + masks[g].left, gy + masks[g].top), masks[g].tinted);
       }
     }
+    inked &= image_.rect();
+    if (!inked.isEmpty()) inked_.push_back(inked);
   }
 
   QImage image_;
   std::uint32_t* pixels_ = nullptr;
   QPainter painter_;
   Blending blending_ = Blending::kLoop;
+  std::vector<QRect> inked_;  // one rectangle a run, cleared by the next pass
   ShapedRun credit_;
   std::vector<ShapedRun> sample_;
 };
