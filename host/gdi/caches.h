@@ -7,9 +7,11 @@
 
 namespace host::gdi {
 
-// Bounds of the caches. Resolved fonts are few (one per distinct argument set); advances and run
-// images are counted in bytes.
-inline constexpr qsizetype kMaxFonts = 256;
+// Bounds of the caches, in bytes. A resolved font is counted at kResolvedFontBytes (its Qt font,
+// metrics and arguments; the font engines and glyphs behind them are Qt's own, bounded by Qt)
+// and its face name.
+inline constexpr qsizetype kResolvedFontBytes = 2048;
+inline constexpr qsizetype kMaxFontBytes = 4 << 20;
 inline constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
 inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;
 // Runs longer than this are measured and painted afresh, never cached.
@@ -17,7 +19,7 @@ inline constexpr qsizetype kMaxCachedTextLength = 256;
 
 // What the caches hold now, in the units of their bounds.
 struct CacheUse {
-  qsizetype fonts;
+  qsizetype font_bytes;
   qsizetype advance_bytes;
   qsizetype run_image_bytes;
 };

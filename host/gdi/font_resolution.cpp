@@ -17,10 +17,8 @@
 namespace host::gdi {
 namespace {
 
-std::uint64_t g_next_serial = 1;
-
 QCache<FontKey, std::shared_ptr<const ResolvedFont>>& FontCache() {
-  static QCache<FontKey, std::shared_ptr<const ResolvedFont>> cache(kMaxFonts);
+  static QCache<FontKey, std::shared_ptr<const ResolvedFont>> cache(kMaxFontBytes);
   return cache;
 }
 
@@ -61,7 +59,6 @@ std::optional<Stroke> FontStrikeOut(const QFont& font) {
 
 std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
   auto resolved = std::make_shared<ResolvedFont>();
-  resolved->serial = g_next_serial++;
   QFont font;
   const QString face = QString::fromUtf8(key.face.data(), static_cast<qsizetype>(key.face.size()));
   font.setFamily(FamilyForFace(face));
@@ -136,7 +133,8 @@ std::shared_ptr<const ResolvedFont> ResolveFont(const FontKey& key) {
   auto& cache = FontCache();
   if (auto* found = cache.object(key)) return *found;
   auto made = MakeFont(key);
-  cache.insert(key, new std::shared_ptr<const ResolvedFont>(made));
+  cache.insert(key, new std::shared_ptr<const ResolvedFont>(made),
+               kResolvedFontBytes + qsizetype(key.face.size()));
   return made;
 }
 

@@ -2,8 +2,11 @@
 //
 // A control makes and releases one font object per run, so the same fourteen arguments come back
 // pass after pass, and matching a face through fontconfig is far dearer than a pass may cost:
-// resolved fonts are cached by their arguments. A font object's handle is only a name for a
-// resolved font: deleting the handle leaves the resolved font cached for the next pass.
+// resolved fonts are cached by their arguments. A font object is its arguments, resolved only
+// when a run is printed or measured in it (a render pass makes a font at every tag, and many
+// print nothing); the caches of runs and advances are keyed by the arguments too, so a run
+// painted before is found without resolving its font at all, however many fonts a pass cycles
+// through. Deleting a font object leaves its resolution cached for the next pass.
 #pragma once
 
 #include <QFont>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gdi/caches.h"
 
@@ -58,8 +62,7 @@ inline constexpr int kMaxFontPixels = 2880;
 inline constexpr int kDefaultFontPixels = 12;
 
 struct ResolvedFont {
-  std::uint64_t serial = 0;  // unique per resolution; keys the run caches
-  QFont font;                // without underline and strike-out: those are drawn separately
+  QFont font;  // without underline and strike-out: those are drawn separately
   QFontMetricsF metrics{QFont()};
   double angle_degrees = 0;  // counter-clockwise
   double cos_angle = 1;      // of angle_degrees, worked out once for every run painted
@@ -76,6 +79,53 @@ struct ResolvedFont {
 
 // The resolved font for the arguments, from the cache or made now.
 std::shared_ptr<const ResolvedFont> ResolveFont(const FontKey& key);
+
+// A font object: its arguments, their hash and their resolution, each worked out on first use,
+// and a number no other font object has had.
+class LazyFont {
+ public:
+  explicit LazyFont(FontKey key) : key_(std::move(key)), id_(next_id_++) {}
+
+  const FontKey& key() const { return key_; }
+  std::uint64_t id() const { return id_; }
+  size_t hash() const {
+    if (!hashed_) hash_ = qHash(key_), hashed_ = true;
+    return hash_;
+  }
+  const ResolvedFont& Resolved() const {
+    if (!resolved_) resolved_ = ResolveFont(key_);
+    return *resolved_;
+  }
+
+ private:
+  static inline std::uint64_t next_id_ = 1;
+  FontKey key_;
+  std::uint64_t id_;
+  mutable size_t hash_ = 0;
+  mutable bool hashed_ = false;
+  mutable std::shared_ptr<const ResolvedFont> resolved_;
+};
+
+// A font's arguments as part of a cache key: a key being looked up borrows them from the font
+// object; a key the cache keeps owns a copy of them.
+class FontKeyRef {
+ public:
+  explicit FontKeyRef(const LazyFont& font) : hash_(font.hash()), key_(&font.key()) {}
+  // Makes the key own its arguments, before the cache keeps it.
+  void Own() {
+    owned_ = std::make_shared<const FontKey>(*key_);
+    key_ = owned_.get();
+  }
+  size_t hash() const { return hash_; }
+  bool operator==(const FontKeyRef& other) const {
+    return hash_ == other.hash_ && *key_ == *other.key_;
+  }
+
+ private:
+  size_t hash_;
+  const FontKey* key_;
+  std::shared_ptr<const FontKey> owned_;
+};
 
 // The font cache's share of CurrentCacheUse and ClearCaches.
 qsizetype FontCacheUse();

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,7 +16,7 @@
 namespace host {
 namespace {
 
-using Object = std::variant<std::monostate, std::shared_ptr<const gdi::ResolvedFont>, Surface*>;
+using Object = std::variant<std::monostate, gdi::LazyFont, Surface*>;
 
 // The objects live in numbered slots; a handle is a slot's number with the slot's generation
 // above it. Freeing a slot moves its generation on, so a handle's value is never given out twice
@@ -33,22 +35,26 @@ struct HandleTable {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> free_slots;
   std::size_t live_fonts = 0;
-  std::uint64_t font_deletions = 0;
+  // Counts every deletion of a font object and every move of the slots as they grow: a surface
+  // holds on to the font object it has selected until this changes.
+  std::uint64_t font_changes = 0;
 
-  // 0 when every slot is taken.
-  std::uintptr_t Add(Object object) {
+  // The object made in a free slot; 0 when every slot is taken.
+  template <typename T, typename... Args>
+  std::uintptr_t Add(Args&&... args) {
     std::uint32_t index;
     if (!free_slots.empty()) {
       index = free_slots.back();
       free_slots.pop_back();
     } else {
       if (slots.size() == kMaxSlots) return 0;
+      if (slots.size() == slots.capacity()) ++font_changes;
       index = static_cast<std::uint32_t>(slots.size());
       slots.emplace_back();
     }
     Slot& slot = slots[index];
     ++slot.generation;
-    slot.object = std::move(object);
+    slot.object.emplace<T>(std::forward<Args>(args)...);
     return (slot.generation << kSlotBits) | index;
   }
 
@@ -88,7 +94,7 @@ constexpr int kPlanes = 14;
 namespace gdi {
 
 Hdc RegisterSurface(Surface* surface) {
-  return Table().Add(surface);
+  return Table().Add<Surface*>(surface);
 }
 
 void UnregisterSurface(Hdc dc) {
@@ -104,14 +110,13 @@ Surface* SurfaceOfDc(Hdc dc) {
   return surface ? *surface : nullptr;
 }
 
-const ResolvedFont* FontOfObject(Hgdiobj object) {
+const LazyFont* FontOfObject(Hgdiobj object) {
   Object* found = Table().Find(object);
-  const auto* font = found ? std::get_if<std::shared_ptr<const ResolvedFont>>(found) : nullptr;
-  return font ? font->get() : nullptr;
+  return found ? std::get_if<LazyFont>(found) : nullptr;
 }
 
-std::uint64_t FontDeletions() {
-  return Table().font_deletions;
+std::uint64_t FontChanges() {
+  return Table().font_changes;
 }
 
 }  // namespace gdi
@@ -124,16 +129,13 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
   gdi::FontKey key{{height, width, escapement, orientation, weight, italic, underline, strike_out,
                     char_set, out_precision, clip_precision, quality, pitch_and_family},
                    face_name ? std::string(face_name) : std::string()};
-  auto resolved = gdi::ResolveFont(key);
-  Hfont font = 0;
-  if (resolved) {
-    auto& table = Table();
-    font = table.Add(std::move(resolved));
-    if (font) ++table.live_fonts;
-  }
-  if (auto* observer = CurrentPlatformObserver()) {
-    observer->OnCreateFont(CreateFontArgs{key.numbers, key.face}, font);
-  }
+  PlatformObserver* const observer = CurrentPlatformObserver();
+  std::optional<CreateFontArgs> traced;
+  if (observer) traced = CreateFontArgs{key.numbers, key.face};
+  auto& table = Table();
+  const Hfont font = table.Add<gdi::LazyFont>(std::move(key));
+  if (font) ++table.live_fonts;
+  if (observer) observer->OnCreateFont(*traced, font);
   return font;
 }
 
@@ -142,7 +144,7 @@ Hgdiobj SelectObject(Hdc dc, Hgdiobj object) {
   Surface* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
   if (object == gdi::kSurfaceFontObject) return surface->SelectFontObject(object, nullptr);
-  const gdi::ResolvedFont* font = gdi::FontOfObject(object);
+  const gdi::LazyFont* font = gdi::FontOfObject(object);
   if (!font) return 0;
   return surface->SelectFontObject(object, font);
 }
@@ -152,12 +154,12 @@ bool DeleteObject(Hgdiobj object) {
   if (object == gdi::kSurfaceFontObject) return true;
   auto& table = Table();
   Object* found = table.Find(object);
-  if (!found || !std::holds_alternative<std::shared_ptr<const gdi::ResolvedFont>>(*found)) {
+  if (!found || !std::holds_alternative<gdi::LazyFont>(*found)) {
     return false;
   }
   table.Remove(object);
   --table.live_fonts;
-  ++table.font_deletions;
+  ++table.font_changes;
   return true;
 }
 

@@ -23,12 +23,12 @@ Hdc RegisterSurface(Surface* surface);
 void UnregisterSurface(Hdc dc);
 Surface* SurfaceOfDc(Hdc dc);
 
-// The resolved font of a live font object; null for the stock object, a deleted or unknown
-// handle. It stays valid while the object lives (see FontDeletions).
-const ResolvedFont* FontOfObject(Hgdiobj object);
+// A live font object; null for the stock object, a deleted or unknown handle. It stays where it
+// is until FontChanges changes.
+const LazyFont* FontOfObject(Hgdiobj object);
 
-// How many font objects have been deleted so far: a surface that remembers the resolved font of
-// its selected object looks it up again only when this has changed.
-std::uint64_t FontDeletions();
+// Moves on whenever a font object is deleted or any is moved: a surface that remembers its
+// selected font object looks it up again only when this has changed.
+std::uint64_t FontChanges();
 
 }  // namespace host::gdi

@@ -11,8 +11,9 @@
 namespace host::gdi {
 namespace {
 
+// What decides a run's pixels: the font's arguments, the text, the colour and the pen's phase.
 struct RunKey {
-  std::uint64_t serial;
+  FontKeyRef font;
   QString text;
   QRgb colour;
   int phase_x;
@@ -20,7 +21,7 @@ struct RunKey {
   bool operator==(const RunKey&) const = default;
 };
 size_t qHash(const RunKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.serial, key.text, key.colour, key.phase_x, key.phase_y);
+  return qHashMulti(seed, key.font.hash(), key.text, key.colour, key.phase_x, key.phase_y);
 }
 
 QCache<RunKey, RunImage>& RunImageCache() {
@@ -30,19 +31,21 @@ QCache<RunKey, RunImage>& RunImageCache() {
 
 }  // namespace
 
-const RunImage* FindOrMakeRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QRgb colour,
                                    int phase_x, int phase_y) {
   if (!CachesEnabled() || text.size() > kMaxCachedTextLength) return nullptr;
   auto& cache = RunImageCache();
-  RunKey key{font.serial, text, colour, phase_x, phase_y};
+  RunKey key{FontKeyRef(font), text, colour, phase_x, phase_y};
   if (const RunImage* found = cache.object(key)) return found;
 
   std::optional<RunImage> made =
-      RasteriseRun(font, text, colour, phase_x, phase_y, Advance(font, text));
+      RasteriseRun(font.Resolved(), text, colour, phase_x, phase_y, Advance(font, text));
   if (!made) return nullptr;
-  const qsizetype cost = made->image.sizeInBytes() + text.size() * 2 + 128;
+  const qsizetype cost = made->image.sizeInBytes() + text.size() * 2 +
+                         qsizetype(sizeof(RunKey) + sizeof(FontKey) + font.key().face.size()) + 128;
   auto* run = new RunImage(std::move(*made));
   key.text = OwnedCopy(key.text);
+  key.font.Own();
   // The cache owns the run from here; it refuses (and deletes) only a run costlier than all it
   // may hold.
   if (!cache.insert(std::move(key), run, cost)) return nullptr;

@@ -14,7 +14,7 @@ namespace host::gdi {
 // miss measured, rendered and kept. Null when the caches are off or the run is too long or too
 // large to keep (the caller paints it directly). The pointer is valid until the caches next
 // change.
-const RunImage* FindOrMakeRunImage(const ResolvedFont& font, const QString& text, QRgb colour,
+const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QRgb colour,
                                    int phase_x, int phase_y);
 
 // The run cache's share of CurrentCacheUse and ClearCaches.

@@ -10,12 +10,12 @@ namespace host::gdi {
 namespace {
 
 struct AdvanceKey {
-  std::uint64_t serial;
+  FontKeyRef font;
   QString text;
   bool operator==(const AdvanceKey&) const = default;
 };
 size_t qHash(const AdvanceKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.serial, key.text);
+  return qHashMulti(seed, key.font.hash(), key.text);
 }
 
 QCache<AdvanceKey, double>& AdvanceCache() {
@@ -35,26 +35,30 @@ qsizetype PieceLength(const QString& text, qsizetype from) {
   return length;
 }
 
-double Advance(const ResolvedFont& font, const QString& text) {
+double Advance(const LazyFont& font, const QString& text) {
   if (text.isEmpty()) return 0;
   if (text.size() > kPieceLength) {
+    const QFontMetricsF& metrics = font.Resolved().metrics;
     double total = 0;
     for (qsizetype from = 0; from < text.size();) {
       const qsizetype length = PieceLength(text, from);
-      total += font.metrics.horizontalAdvance(text.mid(from, length));
+      total += metrics.horizontalAdvance(text.mid(from, length));
       from += length;
     }
     return total;
   }
   if (!CachesEnabled() || text.size() > kMaxCachedTextLength) {
-    return font.metrics.horizontalAdvance(text);
+    return font.Resolved().metrics.horizontalAdvance(text);
   }
   auto& cache = AdvanceCache();
-  AdvanceKey key{font.serial, text};
+  AdvanceKey key{FontKeyRef(font), text};
   if (const double* found = cache.object(key)) return *found;
-  const double advance = font.metrics.horizontalAdvance(text);
-  const qsizetype cost = text.size() * 2 + 64;
+  const double advance = font.Resolved().metrics.horizontalAdvance(text);
+  const qsizetype cost = text.size() * 2 +
+                         qsizetype(sizeof(AdvanceKey) + sizeof(FontKey) + font.key().face.size()) +
+                         64;
   key.text = OwnedCopy(key.text);
+  key.font.Own();
   cache.insert(std::move(key), new double(advance), cost);
   return advance;
 }

@@ -1,5 +1,6 @@
 // Measuring a run's advance, and cutting long text into the pieces it is measured and painted in
-// (platform-internal). Advances are cached per resolved font and text: measuring a run shapes it.
+// (platform-internal). Advances are cached by the font's arguments and the text: measuring a run
+// shapes it.
 #pragma once
 
 #include <QString>
@@ -10,7 +11,7 @@ namespace host::gdi {
 
 // The advance of text in pixels, unrotated. Long texts are measured in pieces of at most
 // kPieceLength characters (never splitting a surrogate pair), the same pieces Print paints.
-double Advance(const ResolvedFont& font, const QString& text);
+double Advance(const LazyFont& font, const QString& text);
 inline constexpr qsizetype kPieceLength = 512;
 // The length of the piece of text starting at `from`.
 qsizetype PieceLength(const QString& text, qsizetype from);

@@ -77,9 +77,8 @@ bool PenOnSurface(const InkLayer& ink, double pen_x, double pen_y) {
 
 }  // namespace
 
-Pen Printer::Print(InkLayer& ink, const gdi::ResolvedFont& font, std::u16string_view text,
+Pen Printer::Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text,
                    const QColor& colour, Pen pen) {
-  const float line_height = PixelsToTwips(font.height);
   ForEachLine(
       BorrowQString(text),
       [&](const QString& line) {
@@ -89,14 +88,14 @@ Pen Printer::Print(InkLayer& ink, const gdi::ResolvedFont& font, std::u16string_
       },
       [&] {
         pen.x = 0;
-        pen.y += line_height;
+        pen.y += PixelsToTwips(font.Resolved().height);
       });
   return pen;
 }
 
-float Printer::TextWidth(const gdi::ResolvedFont& font, std::u16string_view text) const {
+float Printer::TextWidth(const gdi::LazyFont& font, std::u16string_view text) const {
   if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
-  if (font.serial == last_line_serial_ && text == last_line_) {
+  if (font.id() == last_line_font_ && text == last_line_) {
     return PixelsToTwips(last_line_advance_);
   }
   double widest = 0;
@@ -106,32 +105,33 @@ float Printer::TextWidth(const gdi::ResolvedFont& font, std::u16string_view text
   return PixelsToTwips(widest);
 }
 
-float Printer::TextHeight(const gdi::ResolvedFont& font, std::u16string_view text) const {
+float Printer::TextHeight(const gdi::LazyFont& font, std::u16string_view text) const {
   int lines = 0;
   ForEachLine(
       BorrowQString(text), [&](const QString&) { ++lines; }, [] {});
-  return PixelsToTwips(font.height * lines);
+  return PixelsToTwips(font.Resolved().height * lines);
 }
 
-double Printer::PrintLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                           const QColor& colour, double pen_x, double pen_y) {
   if (text.isEmpty()) return 0;
   if (text.size() <= gdi::kPieceLength) {
     const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
-    last_line_serial_ = font.serial;
+    last_line_font_ = font.id();
     last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()),
                       std::size_t(text.size()));
     last_line_advance_ = advance;
     return advance;
   }
   // A long line is painted piece by piece, each piece only when it can reach the surface.
-  const double dx = font.cos_angle;
-  const double dy = -font.sin_angle;
+  const gdi::ResolvedFont& resolved = font.Resolved();
+  const double dx = resolved.cos_angle;
+  const double dy = -resolved.sin_angle;
   double advance = 0;
   for (qsizetype from = 0; from < text.size();) {
     const qsizetype length = gdi::PieceLength(text, from);
     const QString piece = text.mid(from, length);
-    const double piece_advance = font.metrics.horizontalAdvance(piece);
+    const double piece_advance = resolved.metrics.horizontalAdvance(piece);
     PrintPiece(ink, font, piece, colour, pen_x + advance * dx, pen_y + advance * dy, piece_advance);
     advance += piece_advance;
     from += length;
@@ -139,14 +139,15 @@ double Printer::PrintLine(InkLayer& ink, const gdi::ResolvedFont& font, const QS
   return advance;
 }
 
-double Printer::PrintShortLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+double Printer::PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                                const QColor& colour, double pen_x, double pen_y) {
   if (ink.IsNull()) return gdi::Advance(font, text);
   // A run whose pen lies on the surface is visible (or blank); any other is looked for only when
   // its extent can reach the surface.
   if (!PenOnSurface(ink, pen_x, pen_y)) {
     const double advance = gdi::Advance(font, text);
-    if (!CanReach(font, pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
+    if (!CanReach(font.Resolved(), pen_x, pen_y, advance,
+                  QRectF(0, 0, ink.Width(), ink.Height()))) {
       return advance;
     }
   }
@@ -159,15 +160,15 @@ double Printer::PrintShortLine(InkLayer& ink, const gdi::ResolvedFont& font, con
     return run->advance;
   }
   const double advance = gdi::Advance(font, text);
-  ink.PaintRun(font, QPointF(pen_x, pen_y), text, colour, advance);
+  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, colour, advance);
   return advance;
 }
 
-void Printer::PrintPiece(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+void Printer::PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                          const QColor& colour, double pen_x, double pen_y, double advance) {
   if (ink.IsNull()) return;
   if (!PenOnSurface(ink, pen_x, pen_y) &&
-      !CanReach(font, pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
+      !CanReach(font.Resolved(), pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
     return;
   }
   const Phase phase = PhaseOf(pen_x, pen_y);
@@ -176,7 +177,7 @@ void Printer::PrintPiece(InkLayer& ink, const gdi::ResolvedFont& font, const QSt
     ink.DrawRunImage(*run, phase.base);
     return;
   }
-  ink.PaintRun(font, QPointF(pen_x, pen_y), text, colour, advance);
+  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, colour, advance);
 }
 
 }  // namespace host

@@ -6,12 +6,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace host::gdi {
-struct ResolvedFont;
-}
+#include "gdi/font_resolution.h"
 
 namespace host {
 
@@ -27,25 +26,24 @@ class Printer {
  public:
   // Prints the text from the pen, each line on its own: a line ends at CR LF, a lone CR or a
   // lone LF, and the next starts at the left edge one line lower. Returns where the pen ends.
-  Pen Print(InkLayer& ink, const gdi::ResolvedFont& font, std::u16string_view text,
+  Pen Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text,
             const QColor& colour, Pen pen);
   // The advance of the widest line and the height of all lines, in twips.
-  float TextWidth(const gdi::ResolvedFont& font, std::u16string_view text) const;
-  float TextHeight(const gdi::ResolvedFont& font, std::u16string_view text) const;
+  float TextWidth(const gdi::LazyFont& font, std::u16string_view text) const;
+  float TextHeight(const gdi::LazyFont& font, std::u16string_view text) const;
 
  private:
   // Prints one line from the pen (pixels); returns its advance in pixels.
-  double PrintLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+  double PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                    const QColor& colour, double pen_x, double pen_y);
-  double PrintShortLine(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+  double PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                         const QColor& colour, double pen_x, double pen_y);
-  void PrintPiece(InkLayer& ink, const gdi::ResolvedFont& font, const QString& text,
+  void PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                   const QColor& colour, double pen_x, double pen_y, double advance);
 
-  // The last short line printed, the serial of its font and its advance (serials are never
-  // reused, and 0 names no font): the render pass measures the run it has just printed to move
-  // the pen along a turned baseline.
-  std::uint64_t last_line_serial_ = 0;
+  // The last short line printed, its font object (0 names none) and its advance: the render pass
+  // measures the run it has just printed to move the pen along a turned baseline.
+  std::uint64_t last_line_font_ = 0;
   std::u16string last_line_;
   double last_line_advance_ = 0;
 };

@@ -41,22 +41,24 @@ void Surface::Cls() {
   Changed();
 }
 
-Hgdiobj Surface::SelectFontObject(Hgdiobj object, const gdi::ResolvedFont* font) {
+Hgdiobj Surface::SelectFontObject(Hgdiobj object, const gdi::LazyFont* font) {
   const Hgdiobj before = selected_;
   selected_ = object;
   selected_font_ = font;
-  selected_font_deletions_ = gdi::FontDeletions();
+  selected_font_changes_ = gdi::FontChanges();
   return before;
 }
 
-const gdi::ResolvedFont& Surface::CurrentFont() const {
-  if (selected_font_deletions_ != gdi::FontDeletions()) {
+const gdi::LazyFont& Surface::CurrentFont() const {
+  if (selected_font_changes_ != gdi::FontChanges()) {
     selected_font_ = gdi::FontOfObject(selected_);
-    selected_font_deletions_ = gdi::FontDeletions();
+    selected_font_changes_ = gdi::FontChanges();
   }
   if (selected_font_) return *selected_font_;
   // No live font object is selected: the font description decides.
-  description_font_ = gdi::ResolveFont(gdi::DescriptionFontKey(font_));
+  gdi::FontKey key = gdi::DescriptionFontKey(font_);
+  if (!description_font_ || description_font_->key() != key)
+    description_font_.emplace(std::move(key));
   return *description_font_;
 }
 
@@ -70,6 +72,12 @@ float Surface::TextHeight(std::u16string_view text) const {
 }
 
 void Surface::Print(std::u16string_view text) {
+  if (text.empty()) {
+    // Nothing to paint and no pen to move: the render pass prints the empty run before every
+    // tag that follows another, and its font need not be resolved for it.
+    Changed();
+    return;
+  }
   const Pen end = printer_.Print(ink_, CurrentFont(), text, ToQColor(fore_color_), Pen{x_, y_});
   x_ = end.x;
   y_ = end.y;

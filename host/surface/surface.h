@@ -21,10 +21,6 @@
 
 namespace host {
 
-namespace gdi {
-struct ResolvedFont;
-}  // namespace gdi
-
 class Surface {
  public:
   // A new surface is 4800 x 3600 twips (320 x 240 pixels).
@@ -52,9 +48,9 @@ class Surface {
   FontDescription& Font() { return font_; }
   const FontDescription& Font() const { return font_; }
   Hdc hdc() const { return hdc_; }
-  // The font object selected into the device context, with its resolved font (null for the
-  // stock object), which the object keeps alive; returns the object selected before.
-  Hgdiobj SelectFontObject(Hgdiobj object, const gdi::ResolvedFont* font);
+  // The font object selected into the device context, with what its handle names (null for the
+  // stock object); returns the object selected before.
+  Hgdiobj SelectFontObject(Hgdiobj object, const gdi::LazyFont* font);
   Hgdiobj SelectedFontObject() const { return selected_; }
 
   // --- Size, colours, border, picture ------------------------------------------------------------
@@ -89,7 +85,7 @@ class Surface {
  private:
   // The font that Print and the measurements use: the selected object's, or while none is
   // alive the font description's. Valid until the next call.
-  const gdi::ResolvedFont& CurrentFont() const;
+  const gdi::LazyFont& CurrentFont() const;
   void Resize(float width, float height);
   void PaintBorder(QPainter& painter) const;
   void Changed();
@@ -105,12 +101,12 @@ class Surface {
   FontDescription font_;
   Hdc hdc_ = 0;
   Hgdiobj selected_;
-  // The resolved font of the selected object as last looked up, and the count of deleted font
-  // objects then: a run selects, prints, measures and deletes its font, and only a deletion can
-  // make the selected object stop naming its font (and the object alone keeps it alive).
-  mutable const gdi::ResolvedFont* selected_font_ = nullptr;
-  mutable std::uint64_t selected_font_deletions_ = 0;
-  mutable std::shared_ptr<const gdi::ResolvedFont> description_font_;
+  // The selected font object as last looked up, and gdi::FontChanges then: a run selects,
+  // prints, measures and deletes its font, and only such a change can make the object move or
+  // the selected handle stop naming it.
+  mutable const gdi::LazyFont* selected_font_ = nullptr;
+  mutable std::uint64_t selected_font_changes_ = 0;
+  mutable std::optional<gdi::LazyFont> description_font_;
   OleColor back_color_ = 0xFFFFFF;
   OleColor fore_color_ = 0;
   std::int16_t border_style_ = 0;

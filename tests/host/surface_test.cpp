@@ -798,11 +798,12 @@ TEST(RunCache, StaysWithinItsBoundsWhateverCycles) {
   UserControl control;
   const auto within_bounds = [](const char* when) {
     const gdi::CacheUse use = gdi::CurrentCacheUse();
-    EXPECT_LE(use.fonts, gdi::kMaxFonts) << when;
+    EXPECT_LE(use.font_bytes, gdi::kMaxFontBytes) << when;
     EXPECT_LE(use.advance_bytes, gdi::kMaxAdvanceBytes) << when;
     EXPECT_LE(use.run_image_bytes, gdi::kMaxRunImageBytes) << when;
   };
-  for (int i = 0; i < 1500; ++i) {
+  // More fonts than the font cache holds (kMaxFontBytes / kResolvedFontBytes of them).
+  for (int i = 0; i < 2500; ++i) {
     // A new font (size, angle, weight) and a new text every time, printed where it shows.
     RunFont font(control, -(12 + i % 40), (i * 37) % 3600, 100 * (1 + i % 9));
     control.SetCurrentX(2400);
@@ -821,9 +822,38 @@ TEST(RunCache, StaysWithinItsBoundsWhateverCycles) {
   within_bounds("at the end");
   // The cycle did reach the bounds, so eviction was exercised.
   const gdi::CacheUse use = gdi::CurrentCacheUse();
-  EXPECT_EQ(use.fonts, gdi::kMaxFonts);
+  EXPECT_GT(use.font_bytes, gdi::kMaxFontBytes - 2 * gdi::kResolvedFontBytes);
   EXPECT_GT(use.advance_bytes, gdi::kMaxAdvanceBytes * 9 / 10);
   EXPECT_GT(use.run_image_bytes, gdi::kMaxRunImageBytes / 2);
+}
+
+// Runs are found by what decides their pixels, the font's arguments and the text: a pass through
+// more fonts than were ever kept resolved paints again from the run cache without resolving one,
+// and a font object that prints and measures nothing is never resolved at all.
+TEST(RunCache, FindsRunsByTheirFontsArgumentsWithoutResolvingThem) {
+  gdi::ClearCaches();
+  UserControl control;
+  const auto pass = [&] {
+    control.Cls();
+    for (int i = 0; i < 600; ++i) {
+      { RunFont unprinted(control, -(8 + i % 30), i * 7 % 3600); }
+      RunFont font(control, -(8 + i % 30), i * 7 % 3600);
+      control.SetCurrentX(float(15 * (20 + i * 37 % 280)));
+      control.SetCurrentY(float(15 * (20 + i * 53 % 200)));
+      control.Print(u"x");
+      control.Print(u"");
+    }
+    return control.surface().Drawing().copy();
+  };
+  const QImage first = pass();
+  const gdi::CacheUse after_first = gdi::CurrentCacheUse();
+  EXPECT_EQ(after_first.font_bytes, 600 * (gdi::kResolvedFontBytes + 5));  // "Arial"
+  gdi::ClearFontCache();
+  const QImage second = pass();
+  const gdi::CacheUse after_second = gdi::CurrentCacheUse();
+  EXPECT_EQ(after_second.font_bytes, 0);
+  EXPECT_EQ(after_second.run_image_bytes, after_first.run_image_bytes);
+  EXPECT_TRUE(first == second);
 }
 
 TEST(HostileText, AnyUtf16PrintsWithoutHarm) {
