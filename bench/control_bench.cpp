@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct PlacedScrivet {
   // One write of Caption, until the picture a window would show is up to date.
   void Show(const std::u16string& caption) {
     control.LetCaption(caption);
-    benchmark::DoNotOptimize(control.surface().Drawing().constBits());
+    benchmark::DoNotOptimize(host::SurfaceOf(control).Drawing().constBits());
   }
 };
 
@@ -63,29 +64,55 @@ std::u16string DemoCaption(int angle, int repeats) {
   }
   return caption;
 }
+// The eighteen captions of the demonstration, one for each angle its timer turns the sample line
+// to, taken in turn tick by tick.
+class DemoCaptions {
+ public:
+  explicit DemoCaptions(int repeats) {
+    for (int i = 0; i < 18; ++i) captions_[i] = DemoCaption(20 * (i + 1), repeats);
+  }
+  const std::u16string& operator[](int tick) const { return captions_[tick % 18]; }
+
+ private:
+  std::u16string captions_[18];
+};
+
 // Runs with text in one pass of DemoCaption: the credit line and the sample line's seven.
 int DemoTextRuns(int repeats) {
   return 1 + 7 * repeats;
 }
 
-double Micros(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
-double Median(std::vector<double>& values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+// Times of several contenders taken in the same iterations, reported as the median of each in
+// microseconds (counter NAME_us).
+class SideBySide {
+ public:
+  void Add(const std::string& name, Clock::duration time) {
+    times_[name].push_back(std::chrono::duration<double, std::micro>(time).count());
+  }
+  // Sets the counters and returns the medians by name.
+  std::map<std::string, double> Report(benchmark::State& state) {
+    std::map<std::string, double> medians;
+    for (auto& [name, values] : times_) {
+      std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+      medians[name] = values[values.size() / 2];
+      state.counters[name + "_us"] = medians[name];
+    }
+    return medians;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
 
 // The pass alone, without bringing the shown picture up to date: the figure whose instruction
 // count (bench/instructions.sh) follows the pass's own work from change to change.
 void BM_LetCaption(benchmark::State& state) {
   PlacedScrivet placed;
   const int repeats = static_cast<int>(state.range(0));
-  std::u16string captions[18];
-  for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
+  const DemoCaptions captions(repeats);
   int tick = 0;
   for (auto _ : state) {
-    placed.control.LetCaption(captions[tick % 18]);
+    placed.control.LetCaption(captions[tick]);
     ++tick;
     benchmark::ClobberMemory();
   }
@@ -96,11 +123,10 @@ BENCHMARK(BM_LetCaption)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedI
 void BM_LetCaptionShown(benchmark::State& state) {
   PlacedScrivet placed;
   const int repeats = static_cast<int>(state.range(0));
-  std::u16string captions[18];
-  for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
+  const DemoCaptions captions(repeats);
   int tick = 0;
   for (auto _ : state) {
-    placed.Show(captions[tick % 18]);
+    placed.Show(captions[tick]);
     ++tick;
   }
   state.counters["runs"] = DemoTextRuns(repeats);
@@ -125,13 +151,12 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
   QImage cleared(scrivet_bench::kWidth, scrivet_bench::kHeight,
                  QImage::Format_ARGB32_Premultiplied);
   const int repeats = static_cast<int>(state.range(0));
-  std::u16string captions[18];
-  for (int i = 0; i < 18; ++i) captions[i] = DemoCaption(20 * (i + 1), repeats);
-  std::vector<double> caption_us, reference_us, pango_us, clear_us;
+  const DemoCaptions captions(repeats);
+  SideBySide times;
   int tick = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    placed.Show(captions[tick % 18]);
+    placed.Show(captions[tick]);
     const Clock::time_point captioned = Clock::now();
     reference.Pass(tick % 18 + 1, repeats, scrivet_bench::Blending::kPainter);
     benchmark::ClobberMemory();
@@ -144,22 +169,18 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
     std::memset(cleared.bits(), 0, std::size_t(cleared.sizeInBytes()));
     benchmark::ClobberMemory();
     const Clock::time_point end = Clock::now();
-    caption_us.push_back(Micros(captioned - start));
-    reference_us.push_back(Micros(referenced - captioned));
-    pango_us.push_back(Micros(panged - referenced));
-    clear_us.push_back(Micros(end - panged));
+    times.Add("caption", captioned - start);
+    times.Add("reference", referenced - captioned);
+#ifdef SCRIVET_BENCH_PANGO
+    times.Add("pango", panged - referenced);
+#endif
+    times.Add("clear", end - panged);
     ++tick;
   }
-  const double caption = Median(caption_us);
-  const double reference_median = Median(reference_us);
-  state.counters["caption_us"] = caption;
-  state.counters["reference_us"] = reference_median;
-  state.counters["clear_us"] = Median(clear_us);
-  state.counters["ratio"] = caption / reference_median;
+  std::map<std::string, double> medians = times.Report(state);
+  state.counters["ratio"] = medians["caption"] / medians["reference"];
 #ifdef SCRIVET_BENCH_PANGO
-  const double pango_median = Median(pango_us);
-  state.counters["pango_us"] = pango_median;
-  state.counters["pango_over_caption"] = pango_median / caption;
+  state.counters["pango_over_caption"] = medians["pango"] / medians["caption"];
 #endif
 }
 BENCHMARK(BM_CaptionAgainstReference)
@@ -245,7 +266,7 @@ void DrawTextPass(QImage& image, int pass) {
 void BM_FreshRunsAgainstDrawText(benchmark::State& state) {
   PlacedScrivet placed;
   QImage image(scrivet_bench::kWidth, scrivet_bench::kHeight, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> fresh_us, draw_text_us;
+  SideBySide times;
   static int pass = 0;  // fresh across the library's trials too
   for (auto _ : state) {
     const std::u16string caption = u"<t=12><z=" + Number(FreshPoints(pass)) + u"><r=" +
@@ -257,15 +278,12 @@ void BM_FreshRunsAgainstDrawText(benchmark::State& state) {
     DrawTextPass(image, pass);
     benchmark::DoNotOptimize(image.constBits());
     const Clock::time_point end = Clock::now();
-    fresh_us.push_back(Micros(shown - start));
-    draw_text_us.push_back(Micros(end - shown));
+    times.Add("fresh", shown - start);
+    times.Add("draw_text", end - shown);
     ++pass;
   }
-  const double fresh = Median(fresh_us);
-  const double draw_text = Median(draw_text_us);
-  state.counters["fresh_us"] = fresh;
-  state.counters["draw_text_us"] = draw_text;
-  state.counters["ratio"] = fresh / draw_text;
+  std::map<std::string, double> medians = times.Report(state);
+  state.counters["ratio"] = medians["fresh"] / medians["draw_text"];
 }
 BENCHMARK(BM_FreshRunsAgainstDrawText)->Apply(scrivet_bench::FixedIterations);
 

@@ -843,7 +843,7 @@ TEST(RunCache, FindsRunsByTheirFontsArgumentsWithoutResolvingThem) {
       control.Print(u"x");
       control.Print(u"");
     }
-    return control.surface().Drawing().copy();
+    return host::SurfaceOf(control).Drawing().copy();
   };
   const QImage first = pass();
   const gdi::CacheUse after_first = gdi::CurrentCacheUse();
