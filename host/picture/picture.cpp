@@ -137,10 +137,10 @@ bool EndsEarly(const QByteArray& data, const QByteArray& format) {
 }  // namespace
 
 int Picture::WidthPixels() const {
-  return image_ ? image_->pixels.width() : 0;
+  return image_ ? image_->size.width() : 0;
 }
 int Picture::HeightPixels() const {
-  return image_ ? image_->pixels.height() : 0;
+  return image_ ? image_->size.height() : 0;
 }
 
 Picture LoadPicture(std::u16string_view path) {
@@ -184,13 +184,22 @@ Picture LoadPicture(std::u16string_view path) {
                       .arg(kMaxSide));
   }
   if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
+  // Only the shown part is decoded: a reader that can decode a part (JPEG) decodes no more, and
+  // any other decodes the whole and copies the part out, so one full-size image is the most
+  // that is ever alive.
+  const QRect shown(QPoint(0, 0),
+                    declared.isValid() ? declared.boundedTo(kShownPictureSize) : kShownPictureSize);
+  if (declared.isValid()) reader.setClipRect(shown);
   // An animated picture shows its first frame.
   QImage image = reader.read();
   if (image.isNull()) Invalid(file, reader.errorString());
-  if (TooLarge(image.size())) Invalid(file, QStringLiteral("the picture is too large"));
+  const QSize size = declared.isValid() ? declared : image.size();
+  if (TooLarge(size)) Invalid(file, QStringLiteral("the picture is too large"));
+  if (!declared.isValid()) image = image.copy(shown.intersected(image.rect()));
 
   auto decoded = std::make_shared<Picture::Image>();
-  decoded->pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  decoded->size = size;
+  decoded->pixels = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (decoded->pixels.isNull()) {
     throw PlatformError(ErrorNumber::kOutOfMemory, "Out of memory decoding a picture");
   }

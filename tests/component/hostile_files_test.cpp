@@ -3,9 +3,12 @@
 // a process of its own that is killed if it hangs, so a reader that blocks fails the test.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -207,6 +210,48 @@ TEST_F(HostileFiles, ToolsGivenAFifoEndAtOnce) {
         << run.finished.err.toStdString();
     EXPECT_LT(run.ms, kPatienceMs);
   }
+}
+
+// The most memory a reader's process held, from the last line it wrote.
+qint64 PeakKilobytes(const Finished& run) {
+  const QStringList lines = run.err.trimmed().split('\n');
+  bool ok = false;
+  const qint64 peak = lines.last().section(' ', 1, 1).toLongLong(&ok);
+  EXPECT_TRUE(ok && lines.last().startsWith("peak ")) << run.err.toStdString();
+  return peak;
+}
+
+// An 8 x 8 JPEG whose frame header is made to claim 8000 x 8000 pixels: a few hundred bytes
+// that a decoder of the whole picture turns into hundreds of megabytes.
+QByteArray JpegClaiming(int width, int height) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "JPEG", 10));
+  QByteArray bytes = buffer.data();
+  const qsizetype frame = bytes.indexOf("\xFF\xC0");  // baseline frame: length, precision, size
+  EXPECT_GT(frame, 0);
+  bytes[frame + 5] = char(height >> 8), bytes[frame + 6] = char(height);
+  bytes[frame + 7] = char(width >> 8), bytes[frame + 8] = char(width);
+  return bytes;
+}
+
+TEST_F(HostileFiles, APictureClaimingToBeHugeCostsNoMoreThanTheShownPart) {
+  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QString small = Write("small.jpg", JpegClaiming(8, 8));
+  const QString huge = Write("huge.jpg", JpegClaiming(8000, 8000));
+  ASSERT_LT(QFileInfo(huge).size(), 1000);
+  const Finished baseline = RunProgram(SCRIVET_TEST_READ, {"picture", small}, env);
+  const Finished claimed = RunProgram(SCRIVET_TEST_READ, {"picture", huge}, env);
+  ASSERT_EQ(baseline.status, 0) << baseline.out.toStdString();
+  ASSERT_EQ(claimed.status, 0) << claimed.out.toStdString();
+  // Decoded whole, the picture alone is 8000 x 8000 x 4 bytes, 244 MB, and its conversion as
+  // much again; its shown part is 300 kB.
+  EXPECT_LT(PeakKilobytes(claimed) - PeakKilobytes(baseline), 64 * 1024);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping counts too
+  EXPECT_LT(PeakKilobytes(claimed), 100 * 1024);
+#endif
 }
 
 // The platform names its files as text: a name that is no UTF-8 is said to be one, even when a

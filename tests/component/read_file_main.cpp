@@ -1,8 +1,11 @@
 // scrivet_test_read READER PATH: hands PATH to one of the platform's file readers and prints the
 // error it raises, so that a test can run each reader on a hostile file in a process of its own
 // and kill it if it hangs. Exit status 0 when the reader accepted the file, 1 when it raised.
+// Standard error ends with "peak N kB", the most memory the process ever held.
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -72,11 +75,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scrivet_test_read: no reader %s\n", reader.c_str());
     return 2;
   }
+  int status = 0;
   try {
     found->second();
   } catch (const host::PlatformError& error) {
     std::printf("%s\n", error.what());
-    return 1;
+    status = 1;
   }
-  return 0;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "peak %ld kB\n", usage.ru_maxrss);
+  return status;
 }

@@ -77,6 +77,32 @@ TEST_F(PictureTest, EachFormatDecodesToPremultipliedPixels) {
   }
 }
 
+// Only the top-left 320 x 240 pixels of a picture can show; the picture keeps its whole size.
+TEST_F(PictureTest, ALargerPictureKeepsItsSizeAndOnlyTheShownPart) {
+  QImage large(400, 300, QImage::Format_RGB32);
+  large.fill(Qt::blue);
+  for (int y = 200; y < 300; ++y) {
+    for (int x = 280; x < 400; ++x) large.setPixel(x, y, qRgb(255, 0, 0));
+  }
+  for (const char* format : {"png", "bmp", "jpg"}) {
+    SCOPED_TRACE(format);
+    const QString path = Path(QStringLiteral("large.%1").arg(format));
+    ASSERT_TRUE(large.save(path, format));
+    const host::Picture picture = host::LoadPicture(U(path));
+    EXPECT_EQ(picture.WidthPixels(), 400);
+    EXPECT_EQ(picture.HeightPixels(), 300);
+    const QImage& pixels = picture.image()->pixels;
+    EXPECT_EQ(pixels.size(), QSize(320, 240));
+    EXPECT_EQ(pixels.format(), QImage::Format_ARGB32_Premultiplied);
+    // JPEG is lossy: the colours only need to be near.
+    const QColor corner = pixels.pixelColor(310, 230), above = pixels.pixelColor(310, 180);
+    EXPECT_GT(corner.red(), 220);
+    EXPECT_LT(corner.blue(), 40);
+    EXPECT_GT(above.blue(), 220);
+    EXPECT_LT(above.red(), 40);
+  }
+}
+
 TEST_F(PictureTest, AnimatedGifShowsItsFirstFrame) {
   // Two 6 x 4 frames: red, then blue.
   const host::Picture picture =

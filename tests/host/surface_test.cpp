@@ -211,6 +211,7 @@ TEST_F(SurfaceTest, ClsErasesToBackColorAndThePicture) {
   auto image = std::make_shared<Picture::Image>();
   image->pixels = QImage(500, 10, QImage::Format_ARGB32_Premultiplied);
   image->pixels.fill(QColor(0, 255, 0));
+  image->size = image->pixels.size();
   control.SetPicture(Picture(image));
   control.Cls();
   const QImage& drawing = host::SurfaceOf(control).Drawing();
@@ -228,6 +229,7 @@ TEST_F(SurfaceTest, APictureSetAfterTheDrawingShowsBehindIt) {
   auto image = std::make_shared<Picture::Image>();
   image->pixels = QImage(320, 240, QImage::Format_ARGB32_Premultiplied);
   image->pixels.fill(QColor(0, 255, 0));
+  image->size = image->pixels.size();
   control.SetPicture(Picture(image));
   const QImage& drawing = host::SurfaceOf(control).Drawing();
   EXPECT_EQ(InkBounds(drawing, qRgb(0, 255, 0)), ink);  // the text is still there, on top
