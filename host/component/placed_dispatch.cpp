@@ -6,6 +6,7 @@
 #include "component/component_internal.h"
 #include "host/container.h"
 #include "host/errors.h"
+#include "host/message_service.h"
 
 namespace host {
 namespace {
@@ -45,6 +46,7 @@ class PlacedDispatch final : public Dispatch {
   }
 
   Variant Get(std::int32_t dispid) override {
+    const ScopedMessageService boxes(placed_.message_service());
     switch (static_cast<ExtenderMember>(dispid)) {
       case ExtenderMember::kName:
         return placed_.name();
@@ -61,6 +63,7 @@ class PlacedDispatch final : public Dispatch {
   }
 
   void Let(std::int32_t dispid, const Variant& value) override {
+    const ScopedMessageService boxes(placed_.message_service());
     const auto single = [&](std::u16string_view name) {
       return std::get<float>(component::ConvertTo(MemberType::kSingle, value, name));
     };

@@ -22,4 +22,12 @@ MessageService* CurrentMessageService() {
   return g_message_service;
 }
 
+ScopedMessageService::ScopedMessageService(MessageService* service)
+    : previous_(g_message_service), replaced_(service != nullptr) {
+  if (replaced_) g_message_service = service;
+}
+ScopedMessageService::~ScopedMessageService() {
+  if (replaced_) g_message_service = previous_;
+}
+
 }  // namespace host

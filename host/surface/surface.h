@@ -82,6 +82,16 @@ class Surface {
   // Called after every visible change (the window repaints on it).
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
 
+  // --- Printed text ------------------------------------------------------------------------------
+  // The text printed since the last clearing, in the order printed, kept once a host asks for it
+  // (a reader of the screen follows it); the user control notes each print and clearing.
+  void KeepPrintedText() { keeps_printed_text_ = true; }
+  const std::u16string& PrintedText() const { return printed_text_; }
+  void NotePrinted(std::u16string_view text) {
+    if (keeps_printed_text_) printed_text_ += text;
+  }
+  void NoteCleared() { printed_text_.clear(); }
+
  private:
   // The font that Print and the measurements use: the selected object's, or while none is
   // alive the font description's. Valid until the next call.
@@ -112,6 +122,8 @@ class Surface {
   std::int16_t border_style_ = 0;
   Picture picture_;
   std::function<void()> changed_;
+  bool keeps_printed_text_ = false;
+  std::u16string printed_text_;
 };
 
 }  // namespace host

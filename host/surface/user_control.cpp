@@ -20,6 +20,7 @@ UserControl::~UserControl() = default;
 void UserControl::Cls() {
   if (auto* observer = CurrentPlatformObserver()) observer->OnCls();
   surface_->Cls();
+  surface_->NoteCleared();
 }
 
 float UserControl::CurrentX() const {
@@ -39,6 +40,7 @@ void UserControl::Print(std::u16string_view text) {
   const float x = surface_->CurrentX();
   const float y = surface_->CurrentY();
   surface_->Print(text);
+  surface_->NotePrinted(text);
   if (auto* observer = CurrentPlatformObserver()) {
     observer->OnPrint(text, x, y, surface_->CurrentX(), surface_->CurrentY());
   }

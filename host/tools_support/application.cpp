@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "host/errors.h"
 #include "runtime/quiet_messages.h"
 #include "runtime/runtime_directory.h"
 
@@ -14,6 +15,16 @@ struct HeadlessApplication::State {
 
 HeadlessApplication::HeadlessApplication(int& argc, char** argv, ApplicationKind kind)
     : state_(std::make_unique<State>()) {
+  // Inside a program that has its application already, the platform uses that one: a second
+  // would be refused by the toolkit.
+  if (QCoreApplication* existing = QCoreApplication::instance()) {
+    if (kind == ApplicationKind::kWithGraphics && !qobject_cast<QGuiApplication*>(existing)) {
+      throw PlatformError(ErrorNumber::kAutomation,
+                          "Surfaces and fonts need a QGuiApplication, and the program has made "
+                          "a QCoreApplication");
+    }
+    return;
+  }
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
   if (kind == ApplicationKind::kWithGraphics) {

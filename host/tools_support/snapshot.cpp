@@ -1,13 +1,16 @@
 #include "host/snapshot.h"
-#include "host/control_hosting.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 
+#include <cstring>
+
+#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/file_write.h"
+#include "host/qt_embedding.h"
 #include "picture/png_writer.h"
 #include "surface/surface.h"
 
@@ -68,6 +71,30 @@ bool SaveSurfacePng(const UserControl& control, const std::string& path) {
   } catch (const PlatformError&) {
     return false;
   }
+}
+
+QImage ShownImage(const UserControl& control) {
+  return SurfaceOf(control).Composed();
+}
+
+RgbaPicture ShownPixels(const UserControl& control) {
+  const QImage image = SurfaceOf(control).Composed().convertToFormat(QImage::Format_RGBA8888);
+  RgbaPicture picture;
+  picture.width = image.width();
+  picture.height = image.height();
+  picture.stride = static_cast<int>(image.bytesPerLine());
+  picture.bytes.resize(static_cast<std::size_t>(image.sizeInBytes()));
+  if (!picture.bytes.empty())
+    std::memcpy(picture.bytes.data(), image.constBits(), picture.bytes.size());
+  return picture;
+}
+
+void KeepPrintedText(UserControl& control) {
+  SurfaceOf(control).KeepPrintedText();
+}
+
+std::u16string PrintedText(const UserControl& control) {
+  return SurfaceOf(control).PrintedText();
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "common/units.h"
 #include "host/container.h"
 #include "host/control_hosting.h"
+#include "host/message_service.h"
 #include "host/types.h"
 #include "surface/surface.h"
 
@@ -70,11 +71,13 @@ void ControlView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event) {
+  const ScopedMessageService boxes(placed_.message_service());
   SurfaceMouse m = SurfaceMouseOf(*event, false);
   placed_.control().UserControl_MouseDown(m.button, m.shift, m.x, m.y);
 }
 
 void ControlView::mouseReleaseEvent(QMouseEvent* event) {
+  const ScopedMessageService boxes(placed_.message_service());
   SurfaceMouse m = SurfaceMouseOf(*event, false);
   const bool click = event->button() == Qt::LeftButton && !releasing_double_click_ &&
                      rect().contains(event->position().toPoint());
@@ -84,6 +87,7 @@ void ControlView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ControlView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const ScopedMessageService boxes(placed_.message_service());
   // The toolkit delivers press, release, double click, release: the first pair has raised
   // MouseDown, MouseUp and Click already, and the double click takes the place of the second
   // press, as the classic surfaces order them.
@@ -96,6 +100,7 @@ void ControlView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ControlView::mouseMoveEvent(QMouseEvent* event) {
+  const ScopedMessageService boxes(placed_.message_service());
   SurfaceMouse m = SurfaceMouseOf(*event, true);
   placed_.control().UserControl_MouseMove(m.button, m.shift, m.x, m.y);
 }

@@ -240,9 +240,24 @@ bool PrepareEnvironment(const char* program) {
   return ChooseOffscreenWithoutDisplay(program);
 }
 
+// The program's own QApplication when it has made one (a Qt host), otherwise a new one. Windows
+// cannot live in an application without widgets, so a bare QGuiApplication or QCoreApplication
+// is refused with a clear error rather than left to abort on the first window.
+std::unique_ptr<QApplication> MakeApplicationUnlessThere(int& argc, char** argv) {
+  if (QCoreApplication* existing = QCoreApplication::instance()) {
+    if (!qobject_cast<QApplication*>(existing)) {
+      throw PlatformError(ErrorNumber::kAutomation,
+                          "Windows need a QApplication, and the program has made a " +
+                              std::string(existing->metaObject()->className()));
+    }
+    return nullptr;
+  }
+  PrepareEnvironment(argc > 0 ? argv[0] : nullptr);
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 struct FormApplication::Impl {
-  Impl(int& argc, char** argv)
-      : offscreen(PrepareEnvironment(argc > 0 ? argv[0] : nullptr)), app(argc, argv) {
+  Impl(int& argc, char** argv) : app(MakeApplicationUnlessThere(argc, argv)) {
     previous = CurrentMessageService();
     // A modal box on a screen nobody sees would wait forever: offscreen, boxes are answered
     // with OK and written to standard error instead.
@@ -259,8 +274,7 @@ struct FormApplication::Impl {
     return form;
   }
 
-  bool offscreen;
-  QApplication app;
+  std::unique_ptr<QApplication> app;  // null inside the host's own application
   GuiMessageService boxes;
   MessageService* previous = nullptr;
 };
@@ -282,7 +296,7 @@ int FormApplication::Run(const std::string& form_path, FormProgram& program) {
     return 1;
   }
   form->Show();
-  const int status = impl_->app.exec();
+  const int status = QApplication::exec();
   const bool failed = form->failed();
   form.reset();
   return failed ? 1 : status;

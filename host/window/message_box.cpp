@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/qt_text.h"
+#include "host/qt_embedding.h"
 
 namespace host {
 namespace {
@@ -52,9 +53,10 @@ QMessageBox::Icon IconOf(int value) {
 
 }  // namespace
 
-int GuiMessageService::Show(std::u16string_view prompt, int buttons, std::u16string_view title) {
+int ShowMessageBox(QWidget* parent, std::u16string_view prompt, int buttons,
+                   std::u16string_view title) {
   QMessageBox box(IconOf(buttons), ToQString(title), ToQString(prompt), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+                  parent ? parent->window() : QApplication::activeWindow());
   const auto answers = ButtonsOf(buttons);
   for (const auto& [button, answer] : answers) box.addButton(button);
   box.setWindowModality(Qt::ApplicationModal);
@@ -64,6 +66,10 @@ int GuiMessageService::Show(std::u16string_view prompt, int buttons, std::u16str
   }
   // Closed without a button (Escape on a box without Cancel): the last button answers.
   return answers.back().second;
+}
+
+int GuiMessageService::Show(std::u16string_view prompt, int buttons, std::u16string_view title) {
+  return ShowMessageBox(nullptr, prompt, buttons, title);
 }
 
 }  // namespace host

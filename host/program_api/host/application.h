@@ -1,6 +1,7 @@
 // The platform's application for a program that opens no window of its own: a command-line
 // tool that registers libraries, renders a control to a file or makes resources. Exactly one
-// lives for as long as the program uses the platform.
+// lives for as long as the program uses the platform. In a program that has made its own Qt
+// application first, the platform uses that one instead.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,8 @@ class HeadlessApplication {
  public:
   // The platform takes the options it knows out of argv and lowers argc to match, so a program
   // that wants its whole command line copies it first. argc and argv must outlive the object.
+  // When a Qt application exists already, nothing is made and argv is left alone; one without
+  // graphics where kWithGraphics is asked for raises PlatformError.
   HeadlessApplication(int& argc, char** argv, ApplicationKind kind);
   ~HeadlessApplication();
   HeadlessApplication(const HeadlessApplication&) = delete;

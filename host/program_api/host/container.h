@@ -16,6 +16,7 @@
 namespace host {
 
 class ControlInstance;  // a control created through the component registry (component.h)
+class MessageService;   // message_service.h
 
 // A control on the container, with its extender.
 class PlacedControl : public Site {
@@ -48,6 +49,10 @@ class PlacedControl : public Site {
 
   void SetEventHandler(EventHandler handler) { on_event_ = std::move(handler); }
   void SetChangeHandler(ChangeHandler handler) { on_change_ = std::move(handler); }
+  // Where the control's message boxes go while the platform runs a call into it (late binding,
+  // the mouse events of its view); null leaves them to the process's service.
+  void SetMessageService(MessageService* service) { message_service_ = service; }
+  MessageService* message_service() const { return message_service_; }
   // The keys reported as changed since the last save, in first-report order.
   const std::vector<std::u16string>& changed_keys() const { return changed_keys_; }
   void ClearChanged() { changed_keys_.clear(); }
@@ -60,6 +65,7 @@ class PlacedControl : public Site {
   float top_ = 0;
   EventHandler on_event_;
   ChangeHandler on_change_;
+  MessageService* message_service_ = nullptr;
   std::vector<std::u16string> changed_keys_;
 };
 

@@ -46,7 +46,9 @@ class FormProgram {
 };
 
 // The program's graphical application: one per process, made first in main. Message boxes of
-// the controls become modal boxes on the screen from then on.
+// the controls become modal boxes on the screen from then on. In a Qt host that has made its
+// QApplication already, it uses that one (and Run runs its event loop); an application without
+// widgets there raises PlatformError.
 class FormApplication {
  public:
   FormApplication(int& argc, char** argv);

@@ -17,4 +17,18 @@ class MessageService {
 void SetMessageService(MessageService* service);
 MessageService* CurrentMessageService();
 
+// While it lives, boxes go to `service` (when it is not null), then to the service before it
+// again: the boxes of one placed control reach its own host while a call into it runs.
+class ScopedMessageService {
+ public:
+  explicit ScopedMessageService(MessageService* service);
+  ~ScopedMessageService();
+  ScopedMessageService(const ScopedMessageService&) = delete;
+  ScopedMessageService& operator=(const ScopedMessageService&) = delete;
+
+ private:
+  MessageService* previous_;
+  bool replaced_;
+};
+
 }  // namespace host

@@ -1,7 +1,10 @@
-// Pictures of a control as its user sees it, for hosts that have no window.
+// What a control shows its user, for hosts: its picture as a file or in memory, and the text
+// it printed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/user_control.h"
 
@@ -22,5 +25,25 @@ std::string EncodeSurface(const UserControl& control, ImageFormat format);
 // Writes the picture to a PNG file, whole or not at all (as WriteFileAtomically writes). False
 // when it cannot be written.
 [[nodiscard]] bool SaveSurfacePng(const UserControl& control, const std::string& path);
+
+// A picture as 8-bit red, green, blue and alpha, row after row from the top, each row `stride`
+// bytes from the one before.
+struct RgbaPicture {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The control's surface composed as SaveSurfacePng writes it (the control's 320 x 240 pixels),
+// in memory.
+RgbaPicture ShownPixels(const UserControl& control);
+
+// From this call on the surface keeps the text the control prints on it, so that a host can
+// tell a reader of the screen what it shows.
+void KeepPrintedText(UserControl& control);
+// The text printed since the surface was last cleared, in the order printed: the runs of a
+// caption without its tags, with the line breaks as printed. Empty unless kept.
+std::u16string PrintedText(const UserControl& control);
 
 }  // namespace host

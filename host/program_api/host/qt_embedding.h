@@ -1,0 +1,33 @@
+// For hosts written with Qt Widgets: a placed control shown inside the host's own widgets, its
+// shown picture as an image, and its message boxes over the host's window. The platform then
+// lives in the host's QApplication and makes no application of its own.
+#pragma once
+
+#include <QImage>
+
+#include <string_view>
+
+class QWidget;
+
+namespace host {
+
+class PlacedControl;
+class UserControl;
+
+// A child of `parent` (which owns it) that shows the control at the extender's position and
+// size, follows every change of the control's surface and turns the mouse events over it into
+// the control's surface events (MouseDown, MouseUp, Click, DblClick, MouseMove). The placed
+// control must outlive it.
+QWidget* CreateControlView(PlacedControl& placed, QWidget* parent);
+
+// The control's surface composed as a window shows it (the picture, the drawing over it and
+// the border), the control's 320 x 240 pixels.
+QImage ShownImage(const UserControl& control);
+
+// A modal message box over `parent`'s window (the active window when null) with the buttons
+// and icon the classic value asks for (16 is OK with the critical-stop icon); returns the
+// classic value of the button pressed.
+int ShowMessageBox(QWidget* parent, std::u16string_view prompt, int buttons,
+                   std::u16string_view title);
+
+}  // namespace host

@@ -1,0 +1,343 @@
+#include "widgets/scrivet_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <array>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host/component.h"
+#include "host/container.h"
+#include "host/errors.h"
+#include "host/message_service.h"
+#include "host/qt_embedding.h"
+#include "host/snapshot.h"
+#include "host/types.h"
+
+namespace scrivet {
+namespace {
+
+constexpr char16_t kProgId[] = u"Scrivet_Control_Demo.Scrivet";
+// The control's fixed size, 4800 x 3600 twips.
+constexpr QSize kControlSize(320, 240);
+
+// The nine properties, in the order of the control's interface.
+enum class Property {
+  kCaption,
+  kDrawX,
+  kDrawY,
+  kBackColor,
+  kForeColor,
+  kRotate,
+  kBorderStyle,
+  kWrapText,
+  kPicture
+};
+constexpr std::array<std::u16string_view, 9> kPropertyNames{
+    u"Caption", u"DrawX",       u"DrawY",    u"BackColor", u"ForeColor",
+    u"Rotate",  u"BorderStyle", u"WrapText", u"Picture"};
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A late-bound value as the widget's types; an empty value (no control) reads as the default.
+qint64 Whole(const host::Variant& value) {
+  return std::visit(
+      [](const auto& held) -> qint64 {
+        using T = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          return held ? -1 : 0;
+        } else if constexpr (std::is_arithmetic_v<T>) {
+          return static_cast<qint64>(held);
+        } else {
+          return 0;
+        }
+      },
+      value);
+}
+
+QString Text(const host::Variant& value) {
+  const auto* text = std::get_if<std::u16string>(&value);
+  return text ? ToQString(*text) : QString();
+}
+
+// Colours cross the control's interface with red in the low byte.
+QColor ColorOf(const host::Variant& value) {
+  const auto color = static_cast<host::OleColor>(Whole(value));
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+std::int32_t OleColorOf(const QColor& color) {
+  const QColor rgb = color.toRgb();
+  return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}
+
+std::u16string ExtenderNameOf(const QString& object_name) {
+  return object_name.isEmpty() ? std::u16string(u"Scrivet1") : object_name.toStdU16String();
+}
+
+}  // namespace
+
+// The widget's message boxes: offered to the host first, then shown over its window.
+class WidgetMessages final : public host::MessageService {
+ public:
+  explicit WidgetMessages(ScrivetWidget& owner) : owner_(owner) {}
+  int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
+    MessageBoxRequest request(ToQString(prompt), buttons, ToQString(title));
+    Q_EMIT owner_.messageBoxRequested(&request);
+    if (request.answered()) return request.answer();
+    return host::ShowMessageBox(&owner_, prompt, buttons, title);
+  }
+
+ private:
+  ScrivetWidget& owner_;
+};
+
+struct ScrivetWidget::Private {
+  explicit Private(ScrivetWidget& owner) : q(owner), messages(owner) {}
+
+  bool created() const { return placed != nullptr; }
+
+  host::Variant Get(Property property) const {
+    if (!created()) return {};
+    try {
+      return late->Get(dispids[static_cast<std::size_t>(property)]);
+    } catch (const host::PlatformError& error) {
+      qWarning("ScrivetWidget: reading %s: %s",
+               qPrintable(ToQString(kPropertyNames[static_cast<std::size_t>(property)])),
+               error.what());
+      return {};
+    }
+  }
+
+  // One assignment into the control. The change signals wait until the outermost assignment
+  // has returned: a change report arrives in the middle of the control's work (before its
+  // repaint, or from inside a caption's colour tag), where a handler that assigned again would
+  // start a second pass inside the first.
+  void Let(Property property, host::Variant value) {
+    if (!created()) return;
+    ++depth;
+    try {
+      late->Let(dispids[static_cast<std::size_t>(property)], value);
+    } catch (const host::PlatformError& error) {
+      // The value never reached the control (it does not fit the property's type).
+      qWarning("ScrivetWidget: %s not assigned: %s",
+               qPrintable(ToQString(kPropertyNames[static_cast<std::size_t>(property)])),
+               error.what());
+    }
+    --depth;
+    if (depth == 0) Flush();
+  }
+
+  void Changed(std::u16string_view key) {
+    if (std::find(pending.begin(), pending.end(), key) == pending.end()) pending.emplace_back(key);
+    // A report from outside an assignment of the widget's own (a handler of the control's
+    // events that used the platform directly) is delivered once the event loop is back.
+    if (depth == 0 && !flush_posted) {
+      flush_posted = true;
+      QMetaObject::invokeMethod(
+          &q,
+          [owner = QPointer<ScrivetWidget>(&q)] {
+            if (owner) owner->d_->Flush();
+          },
+          Qt::QueuedConnection);
+    }
+  }
+
+  void Flush() {
+    flush_posted = false;
+    UpdateAccessibleName();
+    std::vector<std::u16string> keys;
+    keys.swap(pending);
+    for (const std::u16string& key : keys) Notify(key);
+  }
+
+  void Notify(std::u16string_view key) {
+    if (key == u"Caption")
+      Q_EMIT q.captionChanged(q.caption());
+    else if (key == u"DrawX")
+      Q_EMIT q.drawXChanged(q.drawX());
+    else if (key == u"DrawY")
+      Q_EMIT q.drawYChanged(q.drawY());
+    else if (key == u"BackColor")
+      Q_EMIT q.backColorChanged(q.backColor());
+    else if (key == u"ForeColor")
+      Q_EMIT q.foreColorChanged(q.foreColor());
+    else if (key == u"Rotate")
+      Q_EMIT q.rotateChanged(q.rotate());
+    else if (key == u"BorderStyle")
+      Q_EMIT q.borderStyleChanged(q.borderStyle());
+    else if (key == u"WrapText")
+      Q_EMIT q.wrapTextChanged(q.wrapText());
+    else if (key == u"Picture")
+      Q_EMIT q.pictureChanged(q.picture());
+  }
+
+  // What a screen reader reads: the text the control printed, on one line.
+  void UpdateAccessibleName() {
+    const QString name = ToQString(host::PrintedText(placed->control())).simplified();
+    if (name != q.accessibleName()) q.setAccessibleName(name);
+  }
+
+  void Raised(std::u16string_view event, std::span<const host::ByRef> args) {
+    if (event == u"Click") {
+      Q_EMIT q.Click();
+    } else if (event == u"DblClick") {
+      Q_EMIT q.DblClick();
+    } else if (args.size() == 4) {
+      const auto* button = std::get_if<std::int16_t*>(&args[0]);
+      const auto* shift = std::get_if<std::int16_t*>(&args[1]);
+      const auto* x = std::get_if<float*>(&args[2]);
+      const auto* y = std::get_if<float*>(&args[3]);
+      if (!button || !shift || !x || !y) return;
+      if (event == u"MouseDown")
+        Q_EMIT q.MouseDown(**button, **shift, **x, **y);
+      else if (event == u"MouseUp")
+        Q_EMIT q.MouseUp(**button, **shift, **x, **y);
+      else if (event == u"MouseMove")
+        Q_EMIT q.MouseMove(**button, **shift, **x, **y);
+    }
+  }
+
+  ScrivetWidget& q;
+  WidgetMessages messages;
+  host::Container container;
+  host::PlacedControl* placed = nullptr;
+  std::unique_ptr<host::Dispatch> late;
+  std::array<std::int32_t, 9> dispids{};
+  QWidget* view = nullptr;  // a child of the widget
+  std::vector<std::u16string> pending;
+  int depth = 0;
+  bool flush_posted = false;
+  QString error;
+};
+
+ScrivetWidget::ScrivetWidget(QWidget* parent)
+    : QWidget(parent), d_(std::make_unique<Private>(*this)) {
+  try {
+    host::PlacedControl& placed =
+        d_->container.Place(host::CreateControl(kProgId), ExtenderNameOf(objectName()));
+    d_->late = host::LateBound(placed);
+    for (std::size_t i = 0; i < kPropertyNames.size(); ++i) {
+      d_->dispids[i] = d_->late->GetIDOfName(kPropertyNames[i]);
+    }
+    host::KeepPrintedText(placed.control());
+    placed.SetMessageService(&d_->messages);
+    placed.SetChangeHandler([this](std::u16string_view key) { d_->Changed(key); });
+    placed.SetEventHandler([this](std::u16string_view event, std::span<const host::ByRef> args) {
+      d_->Raised(event, args);
+    });
+    d_->view = host::CreateControlView(placed, this);
+    d_->placed = &placed;
+  } catch (const host::PlatformError& error) {
+    d_->error = QString::fromUtf8(error.what());
+    d_->late.reset();
+    qWarning("ScrivetWidget: %s", error.what());
+  }
+  setFixedSize(sizeHint());
+  connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+    if (d_->placed) d_->placed->SetName(ExtenderNameOf(name));
+  });
+}
+
+ScrivetWidget::~ScrivetWidget() {
+  // The view refers to the placed control, which goes with the container.
+  delete d_->view;
+}
+
+bool ScrivetWidget::isCreated() const {
+  return d_->created();
+}
+QString ScrivetWidget::creationError() const {
+  return d_->error;
+}
+
+QString ScrivetWidget::caption() const {
+  return Text(d_->Get(Property::kCaption));
+}
+void ScrivetWidget::setCaption(const QString& caption) {
+  d_->Let(Property::kCaption, caption.toStdU16String());
+}
+int ScrivetWidget::drawX() const {
+  return static_cast<int>(Whole(d_->Get(Property::kDrawX)));
+}
+void ScrivetWidget::setDrawX(int twips) {
+  d_->Let(Property::kDrawX, std::int32_t{twips});
+}
+int ScrivetWidget::drawY() const {
+  return static_cast<int>(Whole(d_->Get(Property::kDrawY)));
+}
+void ScrivetWidget::setDrawY(int twips) {
+  d_->Let(Property::kDrawY, std::int32_t{twips});
+}
+QColor ScrivetWidget::backColor() const {
+  // Without a control: the control's default, white.
+  return d_->created() ? ColorOf(d_->Get(Property::kBackColor)) : QColor(Qt::white);
+}
+void ScrivetWidget::setBackColor(const QColor& color) {
+  d_->Let(Property::kBackColor, OleColorOf(color));
+}
+QColor ScrivetWidget::foreColor() const {
+  return ColorOf(d_->Get(Property::kForeColor));
+}
+void ScrivetWidget::setForeColor(const QColor& color) {
+  d_->Let(Property::kForeColor, OleColorOf(color));
+}
+int ScrivetWidget::rotate() const {
+  return static_cast<int>(Whole(d_->Get(Property::kRotate)));
+}
+void ScrivetWidget::setRotate(int tenths) {
+  d_->Let(Property::kRotate, std::int32_t{tenths});
+}
+ScrivetWidget::BordStyle ScrivetWidget::borderStyle() const {
+  return static_cast<BordStyle>(Whole(d_->Get(Property::kBorderStyle)));
+}
+void ScrivetWidget::setBorderStyle(BordStyle style) {
+  d_->Let(Property::kBorderStyle, static_cast<std::int32_t>(style));
+}
+bool ScrivetWidget::wrapText() const {
+  return Whole(d_->Get(Property::kWrapText)) != 0;
+}
+void ScrivetWidget::setWrapText(bool wrap) {
+  d_->Let(Property::kWrapText, wrap);
+}
+QString ScrivetWidget::picture() const {
+  return Text(d_->Get(Property::kPicture));
+}
+void ScrivetWidget::setPicture(const QString& path) {
+  d_->Let(Property::kPicture, path.toStdU16String());
+}
+
+QImage ScrivetWidget::image() const {
+  return d_->created() ? host::ShownImage(d_->placed->control()) : QImage();
+}
+
+QSize ScrivetWidget::sizeHint() const {
+  if (!d_->created()) return kControlSize;
+  const auto pixels = [](float twips) {
+    return static_cast<int>(twips / static_cast<float>(host::kTwipsPerPixel) + 0.5f);
+  };
+  return QSize(pixels(d_->placed->Width()), pixels(d_->placed->Height()));
+}
+QSize ScrivetWidget::minimumSizeHint() const {
+  return sizeHint();
+}
+
+void ScrivetWidget::paintEvent(QPaintEvent* /*event*/) {
+  // The control's view covers the widget; without a control the widget says why.
+  if (d_->created()) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                   tr("The Scrivet control could not be created:\n%1").arg(d_->error));
+}
+
+}  // namespace scrivet
