@@ -1,5 +1,6 @@
 #include "render_batch.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "host/batch_line.h"
+#include "host/component.h"
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "host/text.h"
@@ -85,6 +87,17 @@ Status RunBatch(const std::string& path) {
   } catch (const host::PlatformError& error) {
     std::fprintf(stderr, "scrivet-render: %s\n", error.what());
     return kFailed;
+  }
+  // Every line makes and drops surfaces of a few hundred kilobytes: kept in the heap rather than
+  // mapped and unmapped each time, their pages are not faulted in afresh for every line.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  // One control held for the whole batch keeps its library loaded between the lines, each of
+  // which still makes a fresh control of its own. When it cannot be made, each line says why.
+  std::unique_ptr<host::ControlInstance> keeps_library_loaded;
+  try {
+    keeps_library_loaded = host::CreateControl(kProgId);
+  } catch (const host::PlatformError&) {
   }
   Status worst = kRan;
   Progress progress;

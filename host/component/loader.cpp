@@ -33,15 +33,18 @@ std::map<std::string, std::weak_ptr<LoadedModule>>& Modules() {
 }  // namespace
 
 std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
+  const std::string key = QFileInfo(PathText(path)).canonicalFilePath().toStdString();
+  std::lock_guard lock(g_modules_mutex);
+  // A library already mapped was checked when it was loaded, and dlopen would not map it again:
+  // a host that makes control after control (a batch) need not read the file each time.
+  if (!key.empty()) {
+    if (auto loaded = Modules()[key].lock()) return loaded;
+  }
   {
     const RegularFile file(path);
     if (file.outcome() != SmallFile::Outcome::kRead) CannotLoad(path, file.error().toStdString());
     if (const auto fault = LibraryFileFault(file)) CannotLoad(path, fault->toStdString());
   }
-  const std::string key = QFileInfo(PathText(path)).canonicalFilePath().toStdString();
-
-  std::lock_guard lock(g_modules_mutex);
-  if (auto loaded = Modules()[key].lock()) return loaded;
 
   dlerror();
   void* handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -15,9 +15,10 @@ bool IsOpaque(const QImage& image) {
                               image.format() == QImage::Format_ARGB32
                           ? image
                           : image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y) {
+  const int width = argb.width(), height = argb.height();
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       if (qAlpha(line[x]) != 255) return false;
     }
   }

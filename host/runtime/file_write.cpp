@@ -1,14 +1,14 @@
 #include "host/file_write.h"
 
-#include <QSaveFile>
-#include <QString>
-
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "host/errors.h"
 
@@ -32,34 +32,68 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A new file beside path, under a name no one else uses, that the caller renames or removes.
+struct Temporary {
+  std::string name;
+  int fd = -1;
+};
+
+Temporary CreateBeside(const std::string& path, mode_t mode, const std::string& named) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  static std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, ".%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    Temporary temporary{folder + "." + base + suffix, -1};
+    // Created anew (never an existing file or link), with the mode the file will keep.
+    temporary.fd = ::open(temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (temporary.fd >= 0) return temporary;
+    if (errno != EEXIST) CannotWrite(named, std::strerror(errno));
+  }
+  CannotWrite(named, "no free name for a temporary file beside it");
+}
+
+// The file a name finally stands for: a symbolic link's target is replaced, not the link.
+std::string Resolved(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  // Renaming over a device or FIFO would replace it; following a symbolic link, this looks at
-  // what the name finally stands for.
+void WriteFileAtomically(const std::string& named, std::string_view bytes) {
+  const std::string path = Resolved(named);
+  // Renaming over a device or FIFO would replace it.
   struct stat target {};
-  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-    CannotWrite(path, S_ISDIR(target.st_mode) ? "it is a directory" : "it is not a regular file");
+  const bool exists = ::stat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) {
+    CannotWrite(named, S_ISDIR(target.st_mode) ? "it is a directory" : "it is not a regular file");
   }
-  QSaveFile file(QString::fromStdString(path));
-  // Unbuffered, so that each write below reaches the system and its errno is the reason.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    CannotWrite(path, file.errorString().toStdString());
-  }
-  if (!WriteAll(file.handle(), bytes)) {
-    const std::string reason = std::strerror(errno);
-    file.cancelWriting();
-    (void)file.commit();  // removes the temporary file, leaving the target as it was
-    CannotWrite(path, reason);
-  }
-  errno = 0;
-  if (!file.commit()) {
-    // The close or the rename failed; Qt's text is the system's when it has one.
-    const int error = errno;
-    std::string reason = file.errorString().toStdString();
-    if (error != 0 && (reason.empty() || reason == "Unknown error")) reason = std::strerror(error);
-    CannotWrite(path, reason);
-  }
+  // A file that is replaced keeps its permissions; a new one gets the usual 0666 less the umask.
+  const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
+  const Temporary temporary = CreateBeside(path, mode, named);
+  if (exists) (void)::fchmod(temporary.fd, mode);  // the umask applied at creation
+  const bool written = WriteAll(temporary.fd, bytes);
+  int error = errno;
+  // The close reports what a write left to the system could not store (a full disk on NFS).
+  const bool closed = ::close(temporary.fd) == 0;
+  if (written && !closed) error = errno;
+  // The rename replaces the target in one step: readers see the old file or the whole new one.
+  // There is no sync: it would cost more than the rendering (some milliseconds a file on this
+  // kind of disk, where a batch writes a thousand a second); a crash of the machine itself
+  // before the data reach the disk may leave the file empty, never a mix of old and new.
+  if (written && closed && ::rename(temporary.name.c_str(), path.c_str()) == 0) return;
+  if (written && closed) error = errno;
+  ::unlink(temporary.name.c_str());
+  CannotWrite(named, std::strerror(error));
 }
 
 void WriteStandardOutput(std::string_view bytes) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -390,6 +391,22 @@ TEST_F(RenderTool, OutputFilesAreWholeOrNotWritten) {
   after.removeAll("kept.bmp");
   after.removeAll("kept.txt");
   EXPECT_EQ(after, before);
+}
+
+TEST_F(RenderTool, AReplacedFileKeepsItsPermissionsAndItsLink) {
+  const QString file = Path("kept.form"), link = Path("link.form");
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("earlier");
+  kept.close();
+  ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::link(file, link));
+  const Finished run = Render({"-s", "DrawX=45", "--save", link});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(file).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+  EXPECT_EQ(Render({"--load", file, "-g", "DrawX"}).out, "DrawX=45\n");
 }
 
 TEST_F(RenderTool, TheTraceFileAndThePicture) {

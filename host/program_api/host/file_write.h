@@ -11,7 +11,8 @@ namespace host {
 // Replaces the file at path with bytes: they go to a temporary file beside it, which is renamed
 // into place once every write and the close have succeeded, so the target's name never holds a
 // partial file. Only a regular file (or a name that does not exist yet) is written; a device,
-// FIFO or directory is refused. Raises PlatformError (kPermissionDenied) as
+// FIFO or directory is refused. A symbolic link's target is replaced, and a replaced file keeps
+// its permissions. Raises PlatformError (kPermissionDenied) as
 // "Cannot write '<path>': <the system's reason>".
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
