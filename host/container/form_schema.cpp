@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/qt_text.h"
+#include "container/json_position.h"
 #include "container/variant_json.h"
 
 namespace host {
@@ -98,7 +99,9 @@ QJsonObject EntryJson(const StoredPropertyBag::Entry& entry) {
   return json;
 }
 
-ControlDesign ReadControl(const Fields& fields) {
+// Reads a control's design; line_of(i) names where its property i starts in the text.
+template <typename LineOf>
+ControlDesign ReadControl(const Fields& fields, LineOf line_of) {
   ControlDesign control;
   control.name = ToU16(fields.RequiredText("name"));
   if (control.name.empty()) fields.Fail("name", "must not be empty");
@@ -114,6 +117,20 @@ ControlDesign ReadControl(const Fields& fields) {
     const Fields entry(properties[i].toObject(), where);
     const QString key = entry.RequiredText("key");
     if (key.isEmpty()) entry.Fail("key", "must not be empty");
+    // A bag holds one value a key, and which of two the control would read is anybody's guess.
+    if (control.properties.Find(ToU16(key)) != nullptr) {
+      qsizetype first = 0;
+      while (properties[first]
+                 .toObject()
+                 .value(QLatin1String("key"))
+                 .toString()
+                 .compare(key, Qt::CaseInsensitive) != 0) {
+        ++first;
+      }
+      throw BadForm(QStringLiteral("%1 (%2): the key \"%3\" is given already by property %4")
+                        .arg(where, line_of(i), key)
+                        .arg(first + 1));
+    }
     control.properties.Set(ToU16(key), TypedValue(entry));
   }
   return control;
@@ -148,10 +165,16 @@ FormDesign FormFromJson(const QByteArray& text) {
   form.client_height =
       static_cast<float>(top.Number("clientHeight", form.client_height, 0, kMaxTwips));
   const QJsonArray controls = top.Array("controls");
+  const JsonPosition position(text);
   for (qsizetype i = 0; i < controls.size(); ++i) {
     const QString where = QStringLiteral("control %1").arg(i + 1);
     if (!controls[i].isObject()) throw BadForm(where + QStringLiteral(" is not an object"));
-    form.controls.push_back(ReadControl(Fields(controls[i].toObject(), where)));
+    const auto line_of = [&](qsizetype property) {
+      const qsizetype control = position.Item(position.Member(position.Root(), u"controls"), i);
+      const qsizetype at = position.Item(position.Member(control, u"properties"), property);
+      return at < 0 ? QStringLiteral("place unknown") : LineAndColumn(text, at);
+    };
+    form.controls.push_back(ReadControl(Fields(controls[i].toObject(), where), line_of));
   }
   const QJsonArray timers = top.Array("timers");
   for (qsizetype i = 0; i < timers.size(); ++i) {

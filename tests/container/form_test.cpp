@@ -127,6 +127,15 @@ TEST_F(FormFileTest, DamagedDocumentsGiveAClearError) {
       {"value a list",
        R"({"format": "scrivet-form", "controls": [{"name": "a", "properties": [{"key": "k", "value": [1]}]}]})",
        "\"value\" must be a single value"},
+      // A second control may use the same keys; one control may not, whatever their case.
+      {"a key twice in one control", R"({"format": "scrivet-form", "controls": [
+  {"name": "a", "properties": [{"key": "Caption", "value": "x"}]},
+  {"name": "b", "propert\u0069es": [
+    {"key": "Caption", "value": "x"},
+    {"key": "DrawX", "value": 1},
+    {"key": "\u0063aption", "value": "y"}]}]})",
+       "control 2, property 3 (line 6, column 5): the key \"caption\" is given already by "
+       "property 1"},
       {"interval too long",
        R"({"format": "scrivet-form", "timers": [{"name": "t", "interval": 70000}]})",
        "timer 1: \"interval\" must be from 0 to 65535"},
