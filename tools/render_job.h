@@ -38,6 +38,7 @@ struct Job {
   std::optional<std::string> load;  // a form file; "-" is standard input
   std::optional<std::string> save;  // "-" is standard output, as for out and trace
   std::optional<std::string> out;
+  double scale = 1;  // of the picture written to out
   std::optional<std::string> trace;
   int repeat = 0;
   bool echo_messages = true;  // each box on standard error as it is shown

@@ -31,6 +31,7 @@ enum OptionId : int {
   kTrace,
   kRepeat,
   kBatch,
+  kScale,
 };
 
 constexpr option kOptions[] = {
@@ -41,6 +42,7 @@ constexpr option kOptions[] = {
     {"load", required_argument, nullptr, kLoad},
     {"save", required_argument, nullptr, kSave},
     {"out", required_argument, nullptr, kOut},
+    {"scale", required_argument, nullptr, kScale},
     {"trace", optional_argument, nullptr, kTrace},
     {"repeat", required_argument, nullptr, kRepeat},
     {"batch", required_argument, nullptr, kBatch},
@@ -66,6 +68,15 @@ std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A picture's scale: a decimal number from host::kMinScale to host::kMaxScale.
+std::optional<double> Scale(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!(value >= host::kMinScale && value <= host::kMaxScale)) return std::nullopt;
   return value;
 }
 
@@ -183,6 +194,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         }
         job.out = value;
         break;
+      case kScale: {
+        const std::optional<double> scale = Scale(value);
+        if (!scale) {
+          throw UsageError{"--scale takes a number from 0.25 to 8, not '" + value + "'"};
+        }
+        job.scale = *scale;
+        break;
+      }
       case kTrace:
         if (optarg != nullptr && value.empty()) {
           throw UsageError{"option '--trace=' needs a file name after the '='"};
@@ -239,7 +258,10 @@ name in the order given, and prints, saves or pictures what it did.
       --load FILE             restore the control from a saved form file first
       --save FILE             save the control to a form file after the writes
   -o, --out FILE              write the picture; its suffix names the format:
-                              .png, .jpg or .jpeg, .bmp, .webp
+                              .png, .jpg or .jpeg, .bmp, .webp; .svg and .pdf are
+                              vector documents with real text
+      --scale K               write the picture at K times its pixels (0.25 to 8), the
+                              layout the same
       --trace[=FILE]          write every call the control makes on the platform, one JSON
                               object a line (to standard output without FILE)
       --repeat N              perform the writes N more times, untraced, and print the time

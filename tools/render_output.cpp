@@ -14,12 +14,14 @@ namespace {
 
 // Each suffix with the format it names. A new output format (a vector format, another encoder)
 // is one row here and one case in the platform's encoder.
-constexpr std::array<std::pair<std::string_view, host::ImageFormat>, 5> kSuffixes{{
+constexpr std::array<std::pair<std::string_view, host::ImageFormat>, 7> kSuffixes{{
     {".png", host::ImageFormat::kPng},
     {".jpg", host::ImageFormat::kJpeg},
     {".jpeg", host::ImageFormat::kJpeg},
     {".bmp", host::ImageFormat::kBmp},
     {".webp", host::ImageFormat::kWebp},
+    {".svg", host::ImageFormat::kSvg},
+    {".pdf", host::ImageFormat::kPdf},
 }};
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -50,13 +52,13 @@ std::string KnownImageSuffixes() {
   return text;
 }
 
-void WriteImage(const host::UserControl& control, const std::string& path) {
+void WriteImage(const host::UserControl& control, const std::string& path, double scale) {
   const std::optional<host::ImageFormat> format = ImageFormatFor(path);
   if (!format) {
     throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
                               "no image format for '" + path + "'");
   }
-  host::WriteOutput(path, host::EncodeSurface(control, *format));
+  host::WriteOutput(path, host::EncodeSurface(control, *format, scale));
 }
 
 }  // namespace render

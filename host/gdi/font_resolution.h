@@ -96,6 +96,11 @@ class LazyFont {
     if (!resolved_) resolved_ = ResolveFont(key_);
     return *resolved_;
   }
+  // The resolution, shared: a record of what was painted keeps it after the object is gone.
+  const std::shared_ptr<const ResolvedFont>& SharedResolved() const {
+    Resolved();
+    return resolved_;
+  }
 
  private:
   static inline std::uint64_t next_id_ = 1;

@@ -9,6 +9,7 @@
 #include "common/units.h"
 #include "gdi/run_cache.h"
 #include "gdi/text_advance.h"
+#include "surface/drawing_record.h"
 #include "surface/ink_layer.h"
 
 namespace host {
@@ -117,6 +118,7 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
   if (text.isEmpty()) return 0;
   if (text.size() <= gdi::kPieceLength) {
     const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
+    if (record_) record_->AddRun(font, text, colour, QPointF(pen_x, pen_y), advance);
     last_line_font_ = font.id();
     last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()),
                       std::size_t(text.size()));
@@ -132,7 +134,9 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
     const qsizetype length = gdi::PieceLength(text, from);
     const QString piece = text.mid(from, length);
     const double piece_advance = resolved.metrics.horizontalAdvance(piece);
-    PrintPiece(ink, font, piece, colour, pen_x + advance * dx, pen_y + advance * dy, piece_advance);
+    const QPointF piece_pen(pen_x + advance * dx, pen_y + advance * dy);
+    PrintPiece(ink, font, piece, colour, piece_pen.x(), piece_pen.y(), piece_advance);
+    if (record_) record_->AddRun(font, piece, colour, piece_pen, piece_advance);
     advance += piece_advance;
     from += length;
   }

@@ -14,6 +14,7 @@
 
 namespace host {
 
+class DrawingRecord;
 class InkLayer;
 
 // A pen position in twips.
@@ -28,6 +29,8 @@ class Printer {
   // lone LF, and the next starts at the left edge one line lower. Returns where the pen ends.
   Pen Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text,
             const QColor& colour, Pen pen);
+  // Every line or piece printed from now on is also added to the record (null: none is kept).
+  void SetRecord(DrawingRecord* record) { record_ = record; }
   // The advance of the widest line and the height of all lines, in twips.
   float TextWidth(const gdi::LazyFont& font, std::u16string_view text) const;
   float TextHeight(const gdi::LazyFont& font, std::u16string_view text) const;
@@ -46,6 +49,7 @@ class Printer {
   std::uint64_t last_line_font_ = 0;
   std::u16string last_line_;
   double last_line_advance_ = 0;
+  DrawingRecord* record_ = nullptr;
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "common/units.h"
 #include "gdi/font_resolution.h"
 #include "gdi/handles.h"
+#include "gdi/run_raster.h"
 #include "host/errors.h"
 #include "picture/picture_image.h"
 
@@ -38,7 +39,14 @@ void Surface::Changed() {
 
 void Surface::Cls() {
   ink_.Clear();
+  if (record_) record_->Clear();
   Changed();
+}
+
+void Surface::SetRecording(bool recording) {
+  if (recording == (record_ != nullptr)) return;
+  record_ = recording ? std::make_unique<DrawingRecord>() : nullptr;
+  printer_.SetRecord(record_.get());
 }
 
 Hgdiobj Surface::SelectFontObject(Hgdiobj object, const gdi::LazyFont* font) {
@@ -160,14 +168,33 @@ void Surface::PaintTo(QPainter& painter) const {
   PaintBorder(painter);
 }
 
+void Surface::Replay(QPainter& painter) const {
+  const QRectF area(0, 0, ink_.Width(), ink_.Height());
+  painter.save();
+  painter.setClipRect(area);
+  painter.fillRect(area, ToQColor(back_color_));
+  if (!picture_.IsEmpty() && picture_.image()) {
+    painter.drawImage(QPointF(0, 0), picture_.image()->pixels);
+  }
+  if (record_) {
+    for (const RecordedRun& run : record_->Runs()) {
+      gdi::PaintRun(painter, *run.font, run.pen, run.text, run.colour, run.advance);
+    }
+  }
+  painter.restore();
+  PaintBorder(painter);
+}
+
 void Surface::PaintBorder(QPainter& painter) const {
   if (border_style_ != 1 || ink_.IsNull()) return;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(Qt::black, 0));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(0, 0, ink_.Width() - 1, ink_.Height() - 1);
-  painter.restore();
+  // The outermost pixels, as four rectangles rather than a line: a scaled painter then gives a
+  // border as many device pixels wide as the scale, edge to edge.
+  const int w = ink_.Width();
+  const int h = ink_.Height();
+  for (const QRect& edge :
+       {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)}) {
+    painter.fillRect(edge, Qt::black);
+  }
 }
 
 }  // namespace host

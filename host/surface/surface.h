@@ -16,6 +16,7 @@
 #include "host/font.h"
 #include "host/picture.h"
 #include "host/types.h"
+#include "surface/drawing_record.h"
 #include "surface/ink_layer.h"
 #include "surface/printer.h"
 
@@ -79,6 +80,15 @@ class Surface {
   QImage Composed() const;
   // Paints what the surface shows into a painter whose origin is the surface's top-left.
   void PaintTo(QPainter& painter) const;
+  // Paints what the surface shows the same way, but with every recorded run painted afresh at
+  // its pen, in whatever the painter's device and transform make of it: real text in a vector
+  // document, sharper glyphs in a larger image, the layout the same.
+  void Replay(QPainter& painter) const;
+  // Keeps a record of what is printed from now on, each pass's since its Cls, for Replay; off by
+  // default, as a window needs none.
+  void SetRecording(bool recording);
+  // The record, or null when none is kept.
+  const DrawingRecord* Record() const { return record_.get(); }
   // Called after every visible change (the window repaints on it).
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
 
@@ -102,6 +112,7 @@ class Surface {
 
   InkLayer ink_;
   Printer printer_;
+  std::unique_ptr<DrawingRecord> record_;
   mutable QImage drawing_;
   mutable bool drawing_stale_ = true;
   float width_ = kDefaultWidth;

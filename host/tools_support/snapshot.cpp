@@ -13,6 +13,7 @@
 #include "host/qt_embedding.h"
 #include "picture/png_writer.h"
 #include "surface/surface.h"
+#include "tools_support/replayed_output.h"
 
 namespace host {
 namespace {
@@ -38,6 +39,8 @@ QtEncoder QtEncoderFor(ImageFormat format) {
     case ImageFormat::kWebp:
       return {"webp", 100};  // 100 is lossless: captions are sharp text on flat colour
     case ImageFormat::kPng:
+    case ImageFormat::kSvg:
+    case ImageFormat::kPdf:
       break;
   }
   return {"png", -1};
@@ -45,8 +48,28 @@ QtEncoder QtEncoderFor(ImageFormat format) {
 
 }  // namespace
 
-std::string EncodeSurface(const UserControl& control, ImageFormat format) {
-  const QImage image = SurfaceOf(control).Composed();
+bool NeedsRecordedDrawing(ImageFormat format, double scale) {
+  return format == ImageFormat::kSvg || format == ImageFormat::kPdf || scale != 1;
+}
+
+void RecordDrawing(UserControl& control) {
+  SurfaceOf(control).SetRecording(true);
+}
+
+std::string EncodeSurface(const UserControl& control, ImageFormat format, double scale) {
+  if (!(scale >= kMinScale && scale <= kMaxScale)) {
+    throw PlatformError(ErrorNumber::kInvalidProcedureCall,
+                        QStringLiteral("A picture's scale is %1 to %2, not %3")
+                            .arg(kMinScale)
+                            .arg(kMaxScale)
+                            .arg(scale)
+                            .toStdString());
+  }
+  const Surface& surface = SurfaceOf(control);
+  if (format == ImageFormat::kSvg) return ReplayedSvg(surface, scale).toStdString();
+  if (format == ImageFormat::kPdf) return ReplayedPdf(surface, scale).toStdString();
+  // At its own size the surface's picture is what a window shows, pixel for pixel.
+  const QImage image = scale == 1 ? surface.Composed() : ReplayedImage(surface, scale);
   if (format == ImageFormat::kPng) {
     // Our own encoder: a headless host writes one picture a process, and Qt's writer would
     // first load every image plug-in.

@@ -179,11 +179,11 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        2,
        "",
        QString("scrivet-render: unexpected argument '-s'\n") + kTry},
-      {{"--out", "x.svg"},
+      {{"--out", "x.tif"},
        2,
        "",
-       QString("scrivet-render: --out 'x.svg': no image format has that suffix (known: .png, "
-               ".jpg, .jpeg, .bmp, .webp)\n") +
+       QString("scrivet-render: --out 'x.tif': no image format has that suffix (known: .png, "
+               ".jpg, .jpeg, .bmp, .webp, .svg, .pdf)\n") +
            kTry},
       {{"--repeat", "x"},
        2,
@@ -454,7 +454,7 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
       "\"}\n"
       "not json\n"
       "{\"set\": [[\"Colour\", 1]]}\n"
-      "{\"out\": \"x.svg\"}\n"
+      "{\"out\": \"x.tif\"}\n"
       "{\"sets\": []}\n"
       "{\"set\": [[\"BorderStyle\", \"Fixed_Single\"], [\"ForeColor\", \"#FF0000\"]], \"get\": "
       "[\"BorderStyle\", \"ForeColor\"]}\n";
@@ -495,8 +495,8 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
                                           "property or method: Colour)")));
     EXPECT_EQ(status_and_error(5),
               std::make_tuple(7, 2,
-                              std::string("\"out\": no image format for 'x.svg' (known: .png, "
-                                          ".jpg, .jpeg, .bmp, .webp)")));
+                              std::string("\"out\": no image format for 'x.tif' (known: .png, "
+                                          ".jpg, .jpeg, .bmp, .webp, .svg, .pdf)")));
     EXPECT_EQ(
         status_and_error(6),
         std::make_tuple(8, 2, std::string("unknown key \"sets\" (known: set, get, out, name)")));

@@ -21,6 +21,7 @@
 #include "host/user_control.h"
 #include "picture/picture_image.h"
 #include "surface/surface.h"
+#include "tools_support/replayed_output.h"
 
 namespace host {
 namespace {
@@ -791,6 +792,66 @@ TEST(RunCache, ClsClearsEverythingEarlierPassesInked) {
   ASSERT_TRUE(InkBounds(host::SurfaceOf(reused).Drawing()).isValid());
   reused.Cls();
   EXPECT_FALSE(InkBounds(host::SurfaceOf(reused).Drawing()).isValid());
+}
+
+// A replay paints what the surface shows, runs drawn afresh at their recorded pens: at the
+// surface's own size it gives the same picture (a cached run lands within an eighth of a pixel),
+// and after a Cls only what was printed since.
+TEST(Replay, PaintsWhatTheSurfaceShowsSinceTheLastCls) {
+  UserControl control;
+  SurfaceOf(control).SetRecording(true);
+  auto image = std::make_shared<Picture::Image>();
+  image->pixels = QImage(60, 40, QImage::Format_ARGB32_Premultiplied);
+  image->pixels.fill(QColor(0, 255, 0));
+  control.SetPicture(Picture(image));
+  control.SetBackColor(RGB(255, 255, 200));
+  control.SetBorderStyle(1);
+  const auto replayed = [&] {
+    QImage replay(320, 240, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&replay);
+    SurfaceOf(control).Replay(painter);
+    return replay;
+  };
+  for (const int angle : {0, 1400}) {
+    PaintDemoRuns(control, 2000);  // an earlier pass, which the Cls of the next one clears
+    PaintDemoRuns(control, angle);
+    const QImage shown = SurfaceOf(control).Composed();
+    const QImage replay = replayed();
+    const int differing = CountDifferences(replay, shown, 64);
+    if (differing > 0) SaveForInspection("replay-" + std::to_string(angle), replay, shown);
+    EXPECT_EQ(differing, 0) << angle;
+    EXPECT_NEAR(InkAmount(replay) / InkAmount(shown), 1.0, 0.02) << angle;
+  }
+  EXPECT_EQ(SurfaceOf(control).Record()->Runs().size(), 7u);  // the runs of the last pass
+  control.Cls();
+  EXPECT_TRUE(SurfaceOf(control).Record()->Runs().empty());
+  EXPECT_TRUE(replayed() == SurfaceOf(control).Composed());
+}
+
+// Replayed documents need a complete record: a surface that kept none, or one printed on past
+// the record's bounds without a Cls, is refused with a reason rather than replayed in part.
+TEST(Replay, AnIncompleteRecordIsRefused) {
+  const auto refusal = [](const Surface& surface) -> std::string {
+    try {
+      ReplayedSvg(surface, 1);
+    } catch (const PlatformError& error) {
+      return error.what();
+    }
+    return "replayed";
+  };
+  UserControl unrecorded;
+  EXPECT_EQ(refusal(SurfaceOf(unrecorded)),
+            "Cannot replay the drawing: the surface kept no record of what it painted");
+  UserControl flooded;
+  SurfaceOf(flooded).SetRecording(true);
+  RunFont font(flooded, -13, 0);
+  for (std::size_t i = 0; i <= DrawingRecord::kMaxRuns; ++i) flooded.Print(u"x");
+  EXPECT_TRUE(SurfaceOf(flooded).Record()->Incomplete());
+  EXPECT_EQ(refusal(SurfaceOf(flooded)),
+            "Cannot replay the drawing: more was printed since the last Cls than a record keeps");
+  flooded.Cls();
+  flooded.Print(u"x");
+  EXPECT_EQ(refusal(SurfaceOf(flooded)), "replayed");
 }
 
 // Runs, fonts and measurements that never repeat fill the caches and then push out the oldest:

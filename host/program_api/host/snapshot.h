@@ -10,17 +10,35 @@
 
 namespace host {
 
-// The file formats a picture of a surface can be written in.
+// The file formats a picture of a surface can be written in. SVG and PDF are vector documents
+// that replay what the control drew, with real text and the picture embedded.
 enum class ImageFormat {
   kPng,
   kJpeg,
   kBmp,
   kWebp,
+  kSvg,
+  kPdf,
 };
 
+// The scales a picture can be written at: the surface's pixels times the scale, the layout the
+// same (text and picture drawn afresh at that size, not the pixels enlarged).
+inline constexpr double kMinScale = 0.25;
+inline constexpr double kMaxScale = 8;
+
+// Whether a picture in the format at the scale replays the control's drawing, and so needs its
+// record (RecordDrawing) from before the control paints.
+bool NeedsRecordedDrawing(ImageFormat format, double scale);
+
+// Makes the control's surface keep a record of what each pass paints (since its last Cls), for
+// the pictures that replay it. Call it before the control paints: right after placing it.
+void RecordDrawing(UserControl& control);
+
 // The control's surface, composed as a window shows it (the picture, the drawing over it and
-// the border), encoded in the format. Raises PlatformError when the encoder fails.
-std::string EncodeSurface(const UserControl& control, ImageFormat format);
+// the border), encoded in the format at the scale. Raises PlatformError when the encoder fails,
+// for a scale outside kMinScale to kMaxScale, and when the picture needs a record the surface
+// did not keep.
+std::string EncodeSurface(const UserControl& control, ImageFormat format, double scale = 1);
 
 // Writes the picture to a PNG file, whole or not at all (as WriteFileAtomically writes). False
 // when it cannot be written.

@@ -1,0 +1,94 @@
+#include "tools_support/replayed_output.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <string>
+
+#include "host/errors.h"
+#include "surface/surface.h"
+
+namespace host {
+namespace {
+
+[[noreturn]] void CannotReplay(const std::string& why) {
+  throw PlatformError(ErrorNumber::kInvalidPicture, "Cannot replay the drawing: " + why);
+}
+
+// The surface's record, which must hold everything painted since the last Cls.
+void CheckRecord(const Surface& surface) {
+  const DrawingRecord* record = surface.Record();
+  if (!record) CannotReplay("the surface kept no record of what it painted");
+  if (record->Incomplete()) {
+    CannotReplay("more was printed since the last Cls than a record keeps");
+  }
+}
+
+QSize ScaledSize(const Surface& surface, double scale) {
+  return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
+               static_cast<int>(std::lround(surface.PixelHeight() * scale)));
+}
+
+// Replays the drawing on a document writer, each surface pixel `scale` device units; the writer
+// has written the document when this returns.
+void ReplayOn(QPaintDevice& writer, const Surface& surface, double scale, const char* what) {
+  QPainter painter(&writer);
+  if (!painter.isActive()) CannotReplay(std::string("the ") + what + " writer did not start");
+  painter.scale(scale, scale);
+  surface.Replay(painter);
+}
+
+}  // namespace
+
+QImage ReplayedImage(const Surface& surface, double scale) {
+  CheckRecord(surface);
+  QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) CannotReplay("no image of that size can be made");
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  // A picture scaled by a whole factor keeps its pixels sharp; any other is smoothed.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
+  surface.Replay(painter);
+  return image;
+}
+
+QByteArray ReplayedSvg(const Surface& surface, double scale) {
+  CheckRecord(surface);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setResolution(kSurfaceDpi);
+  svg.setSize(ScaledSize(surface, scale));
+  svg.setViewBox(QRect(0, 0, surface.PixelWidth(), surface.PixelHeight()));
+  svg.setTitle(QStringLiteral("Scrivet"));
+  ReplayOn(svg, surface, 1, "SVG");  // the view box is the surface: the size alone is scaled
+  return bytes;
+}
+
+QByteArray ReplayedPdf(const Surface& surface, double scale) {
+  CheckRecord(surface);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&buffer);
+  pdf.setCreator(QStringLiteral("Scrivet"));
+  // The surface's 96 pixels to the inch: the page is the surface, scaled, without margins.
+  pdf.setResolution(kSurfaceDpi);
+  const QSizeF points(surface.PixelWidth() * scale * 72.0 / kSurfaceDpi,
+                      surface.PixelHeight() * scale * 72.0 / kSurfaceDpi);
+  pdf.setPageLayout(
+      QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                  QPageLayout::Portrait, QMarginsF()));
+  ReplayOn(pdf, surface, scale, "PDF");
+  return bytes;
+}
+
+}  // namespace host

@@ -1,0 +1,162 @@
+// scrivet-render's pictures that replay the drawing: SVG and PDF documents read back (their text
+// is text), and images at other scales whose layout is the same as at the surface's own size.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+#include "component_test_env.h"
+#include "tool_process.h"
+
+namespace {
+
+using component_test::Finished;
+
+// The demonstration caption at one tick, with a border and a picture behind it.
+const QString kCaption = QStringLiteral(
+    "Caption=<t=12><r=900><y=3000>Scrivet credit line<r=200><x=1537.5><y=1680><w=7>This<w=4> "
+    "<i>is</i> <u>a</u> <t=qbcolor(13)>demo!");
+
+class ReplayedOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Finished registered = component_test::RunTool(
+        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
+    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+    // A small picture in the top-left corner: yellow, so that its pixels are told from text.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 0));
+    ASSERT_TRUE(picture.save(Path("picture.png")));
+  }
+  // Renders the caption into the file; the run must succeed without a message.
+  void Render(const QString& out, const QStringList& more = {}) {
+    const Finished run =
+        component_test::RunTool(SCRIVET_RENDER,
+                                QStringList{"--set", kCaption, "--set", "BorderStyle=1", "--set",
+                                            "Picture=" + Path("picture.png"), "--out", Path(out)} +
+                                    more,
+                                registry_.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  QString Path(const QString& name) const { return registry_.folder() + "/" + name; }
+
+  component_test::TempRegistry registry_;
+};
+
+// The box around the text's ink: pixels that are neither background, picture nor the border
+// (`border` pixels wide).
+QRect TextInk(const QImage& picture, int border = 1) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  QRect box;
+  for (int y = border + 1; y < image.height() - border - 1; ++y) {
+    for (int x = border + 1; x < image.width() - border - 1; ++x) {
+      const QRgb p = image.pixel(x, y);
+      const bool yellowish = qRed(p) > 200 && qGreen(p) > 200;
+      if (qGray(p) < 200 && !yellowish) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+void ExpectSameLayout(const QRect& actual, const QRect& expected, double scale, int slack,
+                      const char* what) {
+  EXPECT_NEAR(actual.left(), expected.left() * scale, slack) << what;
+  EXPECT_NEAR(actual.top(), expected.top() * scale, slack) << what;
+  EXPECT_NEAR(actual.right() + 1, (expected.right() + 1) * scale, slack) << what;
+  EXPECT_NEAR(actual.bottom() + 1, (expected.bottom() + 1) * scale, slack) << what;
+}
+
+TEST_F(ReplayedOutput, SvgHoldsTheRunsAsTextAndDrawsLikeThePicture) {
+  Render("shown.png");
+  Render("caption.svg");
+  QFile file(Path("caption.svg"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray svg = file.readAll();
+
+  QXmlStreamReader xml(svg);
+  QStringList texts;
+  QString view_box;
+  int images = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("svg")) view_box = xml.attributes().value("viewBox").toString();
+    if (xml.name() == QLatin1String("image")) ++images;
+    if (xml.name() == QLatin1String("text")) texts << xml.readElementText();
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(view_box, "0 0 320 240");
+  EXPECT_EQ(texts, (QStringList{"Scrivet credit line", "This", " ", "is", " ", "a", " ", "demo!"}));
+  EXPECT_EQ(images, 1);  // the picture, embedded
+
+  // Drawn by another renderer, the document puts its text where the surface's picture has it.
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  QImage drawn(320, 240, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+  }
+  const QImage shown(Path("shown.png"));
+  ExpectSameLayout(TextInk(drawn), TextInk(shown), 1, 2, "svg");
+  EXPECT_EQ(drawn.pixel(10, 10), qRgb(255, 255, 0));  // the picture
+  EXPECT_EQ(drawn.pixel(100, 0), qRgb(0, 0, 0));      // the border
+}
+
+TEST_F(ReplayedOutput, PdfTextCanBeExtracted) {
+  // The demonstration caption leaves its turn in Rotate: a level line for the words.
+  Render("caption.pdf",
+         {"--set", "Caption=<x=300><y=600>Hello <i>world</i>, <w=7>again", "--set", "Rotate=0"});
+  QProcess text;
+  text.start("pdftotext", {Path("caption.pdf"), "-"});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+  const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
+  EXPECT_TRUE(extracted.contains("Hello world, again")) << extracted.toStdString();
+  QProcess info;
+  info.start("pdfinfo", {Path("caption.pdf")});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  // 320 x 240 pixels at 96 to the inch are 240 x 180 points.
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("240 x 180 pts"));
+}
+
+// At another scale the picture has that many times the pixels and the text stands where it
+// stood, that many times further from the corner: the same layout, drawn afresh.
+TEST_F(ReplayedOutput, OtherScalesKeepTheLayout) {
+  Render("one.png");
+  const QImage one(Path("one.png"));
+  const QRect ink = TextInk(one);
+  ASSERT_TRUE(ink.isValid());
+  for (const double scale : {2.0, 0.5, 3.0}) {
+    const QString name = QString("scaled-%1.png").arg(scale);
+    Render(name, {"--scale", QString::number(scale)});
+    const QImage scaled(Path(name));
+    EXPECT_EQ(scaled.size(), QSize(std::lround(320 * scale), std::lround(240 * scale))) << scale;
+    // Within a pixel of the surface: a cached run at scale 1 lands within an eighth of a pixel.
+    ExpectSameLayout(TextInk(scaled, static_cast<int>(std::ceil(scale))), ink, scale,
+                     static_cast<int>(std::ceil(scale)) + 1, name.toUtf8().constData());
+    const int corner = static_cast<int>(10 * scale);
+    EXPECT_EQ(scaled.pixel(corner, corner), qRgb(255, 255, 0)) << scale;  // the picture, scaled
+  }
+  Render("scaled.jpg", {"--scale", "2"});
+  EXPECT_EQ(QImage(Path("scaled.jpg")).size(), QSize(640, 480));
+}
+
+TEST_F(ReplayedOutput, AScaleOutsideItsRangeIsABadCommandLine) {
+  for (const char* scale : {"0.1", "9", "x", "", "2x", "nan"}) {
+    const Finished run = component_test::RunTool(
+        SCRIVET_RENDER, {"--set", "Caption=a", "--scale", scale, "--out", Path("a.png")},
+        registry_.path());
+    EXPECT_EQ(run.status, 2) << scale;
+    EXPECT_TRUE(run.err.contains("--scale takes a number from 0.25 to 8")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("a.png"))) << scale;
+  }
+}
+
+}  // namespace
