@@ -8,3 +8,13 @@ function(run what)
   endif()
   set(out "${out}" PARENT_SCOPE)
 endfunction()
+
+# require_installed(PREFIX FILE...): stops the script when the install under PREFIX lacks one of
+# the files.
+function(require_installed prefix)
+  foreach(file ${ARGN})
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "the install lacks ${file}")
+    endif()
+  endforeach()
+endfunction()

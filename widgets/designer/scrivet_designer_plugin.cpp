@@ -1,0 +1,86 @@
+#include "scrivet_designer_plugin.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include "host/errors.h"
+#include "host/library_resources.h"
+#include "host/registry.h"
+#include "widgets/scrivet_widget.h"
+
+namespace scrivet {
+namespace {
+
+// The toolbox image of the library registered for the control, as the classic toolboxes showed
+// it; no icon when nothing is registered or the library carries none.
+QIcon ToolboxIcon() {
+  try {
+    const auto entry = host::FindRegistryEntry("Scrivet_Control_Demo.Scrivet");
+    if (!entry) return {};
+    const auto resources = host::ReadModuleResources(entry->library);
+    const auto bitmap = resources.find(host::kToolboxBitmapResource);
+    if (bitmap == resources.end()) return {};
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bitmap->second.data()),
+                            static_cast<int>(bitmap->second.size()), "BMP")) {
+      return {};
+    }
+    return QIcon(QPixmap::fromImage(image));
+  } catch (const host::PlatformError& error) {
+    qWarning("Scrivet Designer plug-in: no toolbox image: %s", error.what());
+    return {};
+  }
+}
+
+}  // namespace
+
+ScrivetWidgetDesigner::ScrivetWidgetDesigner(QObject* parent) : QObject(parent) {}
+
+QString ScrivetWidgetDesigner::name() const {
+  return QStringLiteral("scrivet::ScrivetWidget");
+}
+QString ScrivetWidgetDesigner::group() const {
+  return QStringLiteral("Display Widgets");
+}
+QString ScrivetWidgetDesigner::toolTip() const {
+  return QStringLiteral("Scrivet: a caption in inline mark-up, painted run by run");
+}
+QString ScrivetWidgetDesigner::whatsThis() const {
+  return QStringLiteral(
+      "The Scrivet control, created from the registry: a caption written in a small inline "
+      "mark-up language, each run in its own face, size, weight, colour and rotation.");
+}
+QString ScrivetWidgetDesigner::includeFile() const {
+  return QStringLiteral("widgets/scrivet_widget.h");
+}
+QIcon ScrivetWidgetDesigner::icon() const {
+  return ToolboxIcon();
+}
+bool ScrivetWidgetDesigner::isContainer() const {
+  return false;
+}
+QWidget* ScrivetWidgetDesigner::createWidget(QWidget* parent) {
+  return new ScrivetWidget(parent);
+}
+QString ScrivetWidgetDesigner::domXml() const {
+  return QStringLiteral(
+      "<ui language=\"c++\">\n"
+      " <widget class=\"scrivet::ScrivetWidget\" name=\"scrivet1\"/>\n"
+      "</ui>\n");
+}
+bool ScrivetWidgetDesigner::isInitialized() const {
+  return initialized_;
+}
+void ScrivetWidgetDesigner::initialize(QDesignerFormEditorInterface* /*core*/) {
+  initialized_ = true;
+}
+
+ScrivetDesignerPlugin::ScrivetDesignerPlugin(QObject* parent)
+    : QObject(parent), widgets_{new ScrivetWidgetDesigner(this)} {}
+
+QList<QDesignerCustomWidgetInterface*> ScrivetDesignerPlugin::customWidgets() const {
+  return widgets_;
+}
+
+}  // namespace scrivet
