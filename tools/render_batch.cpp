@@ -38,6 +38,14 @@ Job JobOf(const host::BatchJobLine& line) {
     }
     job.out = line.out;
   }
+  if (line.scale) {
+    if (!(*line.scale >= host::kMinScale && *line.scale <= host::kMaxScale)) {
+      throw host::PlatformError(
+          host::ErrorNumber::kInvalidFileFormat,
+          "\"scale\": a number from 0.25 to 8, not " + host::ToUtf8(host::NumberText(*line.scale)));
+    }
+    job.scale = *line.scale;
+  }
   return job;
 }
 

@@ -268,7 +268,8 @@ name in the order given, and prints, saves or pictures what it did.
                               per write on standard error
       --batch FILE            one job a line, each a JSON object:
                               {"set": [["Caption", "<b>Hi"], ["Rotate", 450]],
-                               "get": ["Caption"], "out": "a.png", "name": "Label7"}
+                               "get": ["Caption"], "out": "a.png", "scale": 2,
+                               "name": "Label7"}
                               each gets a fresh control and one JSON result line
   -h, --help                  show this help and exit
   -V, --version               show the version and exit

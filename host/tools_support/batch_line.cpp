@@ -89,11 +89,14 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
     } else if (key == QLatin1String("out")) {
       if (!value.isString()) Bad(QStringLiteral("\"out\" is not a file name"));
       job.out = value.toString().toStdString();
+    } else if (key == QLatin1String("scale")) {
+      if (!value.isDouble()) Bad(QStringLiteral("\"scale\" is not a number"));
+      job.scale = value.toDouble();
     } else if (key == QLatin1String("name")) {
       if (!value.isString()) Bad(QStringLiteral("\"name\" is not text"));
       job.name = ToU16(value.toString());
     } else {
-      Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, name)").arg(key));
+      Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, scale, name)").arg(key));
     }
   }
   return job;

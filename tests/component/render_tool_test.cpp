@@ -497,9 +497,9 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
               std::make_tuple(7, 2,
                               std::string("\"out\": no image format for 'x.tif' (known: .png, "
                                           ".jpg, .jpeg, .bmp, .webp, .svg, .pdf)")));
-    EXPECT_EQ(
-        status_and_error(6),
-        std::make_tuple(8, 2, std::string("unknown key \"sets\" (known: set, get, out, name)")));
+    EXPECT_EQ(status_and_error(6),
+              std::make_tuple(
+                  8, 2, std::string("unknown key \"sets\" (known: set, get, out, scale, name)")));
     EXPECT_EQ(JsonLine(lines[7])["get"].toObject(),
               (QJsonObject{{"BorderStyle", 1}, {"ForeColor", 255}}));
     ExpectCaptionPicture(QImage(a));

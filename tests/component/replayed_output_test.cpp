@@ -159,4 +159,22 @@ TEST_F(ReplayedOutput, AScaleOutsideItsRangeIsABadCommandLine) {
   }
 }
 
+// A batch line says its scale as a number; one outside the range is that line's bad command.
+TEST_F(ReplayedOutput, ABatchLineTakesItsScale) {
+  const QByteArray lines = "{\"set\": [[\"Caption\", \"<z=20>Hi\"]], \"out\": \"" +
+                           Path("big.png").toUtf8() +
+                           "\", \"scale\": 2}\n"
+                           "{\"set\": [[\"Caption\", \"x\"]], \"out\": \"" +
+                           Path("huge.png").toUtf8() + "\", \"scale\": 9}\n";
+  const Finished run =
+      component_test::RunTool(SCRIVET_RENDER, {"--batch", "-"}, registry_.path(), {lines});
+  const QStringList results = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(results.size(), 2) << run.out.toStdString();
+  EXPECT_TRUE(results[0].contains("\"status\":0")) << results[0].toStdString();
+  EXPECT_EQ(QImage(Path("big.png")).size(), QSize(640, 480));
+  EXPECT_TRUE(results[1].contains("\"status\":2")) << results[1].toStdString();
+  EXPECT_TRUE(results[1].contains("a number from 0.25 to 8, not 9")) << results[1].toStdString();
+  EXPECT_FALSE(QFile::exists(Path("huge.png")));
+}
+
 }  // namespace

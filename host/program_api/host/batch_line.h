@@ -1,6 +1,6 @@
 // The lines of the headless host's batch mode, one JSON object each:
 //   job:    {"set": [["Caption", "<b>Hi"], ["Rotate", 450]], "get": ["Caption"],
-//            "out": "a.png", "name": "Label7"}             (every key may be left out)
+//            "out": "a.png", "scale": 2, "name": "Label7"}  (every key may be left out)
 //   result: {"line": 1, "status": 0, "get": {"Caption": "<b>Hi"},
 //            "messages": [{"text": "...", "cause": "Type mismatch (13)"}], "error": "..."}
 #pragma once
@@ -19,6 +19,7 @@ struct BatchJobLine {
   std::vector<std::pair<std::u16string, Variant>> set;  // a JSON number, text or true/false
   std::vector<std::u16string> get;
   std::optional<std::string> out;
+  std::optional<double> scale;  // of the picture written to out
   std::optional<std::u16string> name;
 };
 
