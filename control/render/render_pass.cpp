@@ -19,23 +19,6 @@ namespace {
 // pi / 180, and the pen lands where they put it.
 constexpr double kRadiansPerDegree = 0.017453292519944444;
 
-// The cosine and sine of a rotation, worked out again only when the rotation changes: every tag
-// of a turned caption advances the pen by the same angle. One per thread: controls created on
-// different threads render side by side.
-struct Turn {
-  std::int16_t rotate;
-  double cos;
-  double sin;
-};
-const Turn& TurnOf(std::int16_t rotate) {
-  thread_local Turn last{0, 1.0, 0.0};
-  if (last.rotate != rotate) {
-    const double angle = rotate / 10.0 * kRadiansPerDegree;
-    last = Turn{rotate, std::cos(angle), std::sin(angle)};
-  }
-  return last;
-}
-
 // A double stored into a single-precision pen coordinate; out of range is an overflow, as the
 // store into a single would be.
 float ToSingle(double value) {
@@ -145,9 +128,7 @@ host::Hfont Scrivet::CreateRunFont() {
   const host::FontDescription& font = Font();
   const std::int32_t points = host::CInt(font.Size());
   const int dpi = host::GetDeviceCaps(hDC(), host::LOGPIXELSY);
-  const std::int32_t pixels = host::MulDiv(points, dpi, 72);
-  if (pixels == INT32_MIN) throw host::PlatformError(host::ErrorNumber::kOverflow, "Overflow");
-  intFontHeight = -pixels;
+  intFontHeight = -host::MulDiv(points, dpi, 72);
   const std::int32_t italic = host::ToFlag(font.Italic());
   const std::int32_t underline = host::ToFlag(font.Underline());
   const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
@@ -171,10 +152,10 @@ void Scrivet::OutputRun(const std::u16string& strRun) {
 }
 
 void Scrivet::AdvancePen(std::u16string_view strRun) {
-  const Turn& turn = TurnOf(intRotate);
+  const double angle = intRotate / 10.0 * kRadiansPerDegree;
   const double width = TextWidth(strRun);
-  SetCurrentX(ToSingle(width * turn.cos + intLineStartX));
-  SetCurrentY(ToSingle(CurrentY() - width * turn.sin));
+  SetCurrentX(ToSingle(width * std::cos(angle) + intLineStartX));
+  SetCurrentY(ToSingle(CurrentY() - width * std::sin(angle)));
   intLineStartX = host::CLng(static_cast<double>(CurrentX()));
 }
 

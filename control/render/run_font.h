@@ -31,8 +31,6 @@ class RunFont {
   RunFont(const RunFont&) = delete;
   RunFont& operator=(const RunFont&) = delete;
 
-  host::Hfont handle() const { return font_; }
-
  private:
   host::Hfont font_;
 };

@@ -1,7 +1,5 @@
 #include "render/utf8.h"
 
-#include <algorithm>
-
 namespace scrivet::render {
 namespace {
 
@@ -34,13 +32,6 @@ bool IsLow(char16_t c) {
 
 std::string Utf8FromUtf16(std::u16string_view text) {
   std::string out;
-  // Face names are nearly always ASCII, which is its own UTF-8: one byte per unit.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
-    out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char16_t c) { return static_cast<char>(c); });
-    return out;
-  }
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

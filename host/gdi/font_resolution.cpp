@@ -109,10 +109,8 @@ size_t qHash(const FontKey& key, size_t seed) {
   // The numbers are hashed as one block of bytes: a run font is looked up for every run, and
   // combining thirteen separate hashes costs more than the rest of the lookup.
   static_assert(sizeof(key.numbers) == 13 * sizeof(std::int32_t));
-  // The face, a short name, is folded in character by character rather than by a second call.
   seed = qHashBits(key.numbers.data(), sizeof(key.numbers), seed);
-  for (const char c : key.face) seed = seed * 31 + std::uint8_t(c);
-  return seed;
+  return qHashBits(key.face.data(), key.face.size(), seed);
 }
 
 FontKey DescriptionFontKey(const FontDescription& description) {

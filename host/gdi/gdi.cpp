@@ -35,9 +35,6 @@ struct HandleTable {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> free_slots;
   std::size_t live_fonts = 0;
-  // Counts every deletion of a font object and every move of the slots as they grow: a surface
-  // holds on to the font object it has selected until this changes.
-  std::uint64_t font_changes = 0;
 
   // The object made in a free slot; 0 when every slot is taken.
   template <typename T, typename... Args>
@@ -48,7 +45,6 @@ struct HandleTable {
       free_slots.pop_back();
     } else {
       if (slots.size() == kMaxSlots) return 0;
-      if (slots.size() == slots.capacity()) ++font_changes;
       index = static_cast<std::uint32_t>(slots.size());
       slots.emplace_back();
     }
@@ -77,8 +73,7 @@ struct HandleTable {
   }
 };
 
-// Inlined: every graphics call of a run goes through it.
-[[gnu::always_inline]] inline HandleTable& Table() {
+HandleTable& Table() {
   static HandleTable table;
   return table;
 }
@@ -115,10 +110,6 @@ const LazyFont* FontOfObject(Hgdiobj object) {
   return found ? std::get_if<LazyFont>(found) : nullptr;
 }
 
-std::uint64_t FontChanges() {
-  return Table().font_changes;
-}
-
 }  // namespace gdi
 
 Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapement,
@@ -143,10 +134,8 @@ Hgdiobj SelectObject(Hdc dc, Hgdiobj object) {
   if (auto* observer = CurrentPlatformObserver()) observer->OnSelectObject(dc, object);
   Surface* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
-  if (object == gdi::kSurfaceFontObject) return surface->SelectFontObject(object, nullptr);
-  const gdi::LazyFont* font = gdi::FontOfObject(object);
-  if (!font) return 0;
-  return surface->SelectFontObject(object, font);
+  if (object != gdi::kSurfaceFontObject && !gdi::FontOfObject(object)) return 0;
+  return surface->SelectFontObject(object);
 }
 
 bool DeleteObject(Hgdiobj object) {
@@ -159,7 +148,6 @@ bool DeleteObject(Hgdiobj object) {
   }
   table.Remove(object);
   --table.live_fonts;
-  ++table.font_changes;
   return true;
 }
 

@@ -23,12 +23,8 @@ Hdc RegisterSurface(Surface* surface);
 void UnregisterSurface(Hdc dc);
 Surface* SurfaceOfDc(Hdc dc);
 
-// A live font object; null for the stock object, a deleted or unknown handle. It stays where it
-// is until FontChanges changes.
+// A live font object; null for the stock object, a deleted or unknown
+// handle. It stays valid while the object lives.
 const LazyFont* FontOfObject(Hgdiobj object);
-
-// Moves on whenever a font object is deleted or any is moved: a surface that remembers its
-// selected font object looks it up again only when this has changed.
-std::uint64_t FontChanges();
 
 }  // namespace host::gdi

@@ -28,7 +28,6 @@ QPainter& InkLayer::Painter() {
 
 void InkLayer::EndPainter() {
   painter_.reset();
-  copies_ = false;
 }
 
 void InkLayer::Clear() {
@@ -69,25 +68,20 @@ void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   const bool onto_clear = std::none_of(inked_.begin(), inked_.end(),
                                        [&](const QRect& inked) { return inked.intersects(area); });
   QPainter& painter = Painter();
-  SetCopies(onto_clear);
+  painter.setCompositionMode(onto_clear ? QPainter::CompositionMode_Source
+                                        : QPainter::CompositionMode_SourceOver);
   painter.drawImage(area.topLeft(), run.image);
   MarkInked(area);
 }
 
 void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QString& text,
                         const QColor& colour, double advance) {
-  SetCopies(false);
-  gdi::PaintRun(Painter(), font, pen, text, colour, advance);
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  gdi::PaintRun(painter, font, pen, text, colour, advance);
   // A run painted directly is rare (caches off, very long or very large runs), and its ink may
   // reach past any extent worked out here: the next Clear clears everything.
   MarkInked(ink_.rect());
-}
-
-void InkLayer::SetCopies(bool copies) {
-  if (copies == copies_) return;
-  Painter().setCompositionMode(copies ? QPainter::CompositionMode_Source
-                                      : QPainter::CompositionMode_SourceOver);
-  copies_ = copies;
 }
 
 void InkLayer::Resize(QSize size) {

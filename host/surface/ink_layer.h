@@ -46,9 +46,6 @@ class InkLayer {
   void MarkInked(QRect area);
   QPainter& Painter();
   void EndPainter();
-  // Whether the painter copies what it draws (over pixels known to hold no ink) rather than
-  // blending it; the mode is switched only when it changes.
-  void SetCopies(bool copies);
 
   QImage ink_;
   // Where the layer may hold ink: everything outside these rectangles is transparent, so Clear
@@ -57,7 +54,6 @@ class InkLayer {
   static constexpr std::size_t kMaxInkedRects = 32;
   std::vector<QRect> inked_;
   std::optional<QPainter> painter_;
-  bool copies_ = false;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "surface/printer.h"
 
 #include <QRectF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -32,26 +33,16 @@ void ForEachLine(const QString& text, Line line, Break line_break) {
 }
 
 // Whether a run can show on `area`: a generous extent of the run in its own frame, turned about
-// the pen, meets it. Nothing of a run outside that extent can be visible. Its corners are
-// turned by hand (a transform costs more here than the rest of a cached run's bookkeeping).
+// the pen, meets it. Nothing of a run outside that extent can be visible.
 bool CanReach(const gdi::ResolvedFont& font, double pen_x, double pen_y, double advance,
               const QRectF& area) {
   const double h = font.height;
-  const double c = font.cos_angle;
-  const double s = font.sin_angle;
-  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
-  for (const double x : {-h, advance + h}) {
-    for (const double y : {-h, 2 * h}) {
-      // Counter-clockwise on the screen, whose y axis points down.
-      const double turned_x = pen_x + x * c + y * s;
-      const double turned_y = pen_y - x * s + y * c;
-      left = std::min(left, turned_x);
-      right = std::max(right, turned_x);
-      top = std::min(top, turned_y);
-      bottom = std::max(bottom, turned_y);
-    }
-  }
-  return QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(area);
+  const QRectF extent(-h, -h, advance + 2 * h, 3 * h);
+  return QTransform()
+      .translate(pen_x, pen_y)
+      .rotate(-font.angle_degrees)
+      .mapRect(extent)
+      .intersects(area);
 }
 
 // The pixel the pen lies in and the pen's sub-pixel phase within it on each axis.

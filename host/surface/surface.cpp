@@ -49,20 +49,16 @@ void Surface::SetRecording(bool recording) {
   printer_.SetRecord(record_.get());
 }
 
-Hgdiobj Surface::SelectFontObject(Hgdiobj object, const gdi::LazyFont* font) {
+Hgdiobj Surface::SelectFontObject(Hgdiobj object) {
   const Hgdiobj before = selected_;
   selected_ = object;
-  selected_font_ = font;
-  selected_font_changes_ = gdi::FontChanges();
   return before;
 }
 
 const gdi::LazyFont& Surface::CurrentFont() const {
-  if (selected_font_changes_ != gdi::FontChanges()) {
-    selected_font_ = gdi::FontOfObject(selected_);
-    selected_font_changes_ = gdi::FontChanges();
-  }
-  if (selected_font_) return *selected_font_;
+  // The selected object is looked up on every use (an index into the handle table): once it is
+  // deleted, it names no font and the description decides.
+  if (const gdi::LazyFont* font = gdi::FontOfObject(selected_)) return *font;
   // No live font object is selected: the font description decides.
   gdi::FontKey key = gdi::DescriptionFontKey(font_);
   if (!description_font_ || description_font_->key() != key)

@@ -49,9 +49,9 @@ class Surface {
   FontDescription& Font() { return font_; }
   const FontDescription& Font() const { return font_; }
   Hdc hdc() const { return hdc_; }
-  // The font object selected into the device context, with what its handle names (null for the
-  // stock object); returns the object selected before.
-  Hgdiobj SelectFontObject(Hgdiobj object, const gdi::LazyFont* font);
+  // The font object selected into the device context (the stock object or a live font object);
+  // returns the object selected before.
+  Hgdiobj SelectFontObject(Hgdiobj object);
   Hgdiobj SelectedFontObject() const { return selected_; }
 
   // --- Size, colours, border, picture ------------------------------------------------------------
@@ -122,11 +122,6 @@ class Surface {
   FontDescription font_;
   Hdc hdc_ = 0;
   Hgdiobj selected_;
-  // The selected font object as last looked up, and gdi::FontChanges then: a run selects,
-  // prints, measures and deletes its font, and only such a change can make the object move or
-  // the selected handle stop naming it.
-  mutable const gdi::LazyFont* selected_font_ = nullptr;
-  mutable std::uint64_t selected_font_changes_ = 0;
   mutable std::optional<gdi::LazyFont> description_font_;
   OleColor back_color_ = 0xFFFFFF;
   OleColor fore_color_ = 0;
