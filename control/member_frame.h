@@ -3,7 +3,6 @@
 // with one message box and never reaches the host.
 #pragma once
 
-#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -31,9 +30,12 @@ enum class Member {
   kBorderStyle,
   kWrapText,
   kPicture,
+  kCount,  // not a member: the size of the suffix table
 };
 
 // The suffix appended to "Error in " and the instance's name, e.g. ".Caption. Aborting...".
+// The table has one entry per member, in the order of Member: a member without one does not
+// compile.
 std::u16string_view Suffix(Member member);
 
 // Shows "Error in " + the extender's Name + the member's suffix, OK with the critical-stop icon,
@@ -66,8 +68,8 @@ bool RunGuarded(Body&& body, Report&& report) noexcept {
     host::SetErr(error.number(), error.what());
   } catch (const std::bad_alloc&) {
     host::SetErr(host::ErrorNumber::kOutOfMemory, "Out of memory");
-  } catch (const std::exception&) {
   } catch (...) {
+    // Any other failure ends the member the same way, with no cause to name.
   }
   detail::ReportQuietly(report);
   // A report that failed before its box leaves the error pending; it belongs to no later box.

@@ -42,7 +42,7 @@ void Scrivet::UserControl_WriteProperties(host::PropertyBag& PropBag) {
 void Scrivet::UserControl_ReadProperties(host::PropertyBag& PropBag) {
   // A picture file that has gone must not cost the rest of the document: its path is kept so
   // that a re-save loses nothing, the other entries are restored, and the one read report
-  // comes once the restore is done (ReadPropertiesSurvivesMissingPicture).
+  // comes once the restore is done (ControlTest.ReadPropertiesSurvivesMissingPicture).
   bool picture_failed = false;
   const auto read = [&](Property property) {
     const host::MemberDescription& row = Row(property);

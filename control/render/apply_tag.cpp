@@ -78,7 +78,7 @@ Scrivet::TagOutcome Scrivet::ApplyTag(const std::u16string& strTag) {
 void Scrivet::ApplyColourTag(std::u16string_view strTag) {
   // The colour goes through the control's own ForeColor, so it is reported and saved like a
   // host's. bColorTag, set just before, makes that write skip its re-render: a render started
-  // here would run inside this one (ColourTagDoesNotStartSecondPass).
+  // here would run inside this one (ControlTest.ColourTagBecomesForeColorWithoutASecondPass).
   switch (render::ClassifyColour(strTag)) {
     case render::ColourForm::kRgb: {
       const render::RgbText rgb = Require(render::SplitRgb(strTag));

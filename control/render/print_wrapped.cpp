@@ -9,7 +9,7 @@ namespace scrivet {
 namespace {
 
 // Blank positions are 16-bit, as the printer has always counted them: a blank beyond 32767 is
-// an overflow (PrintWrappedOverflowsPast32767).
+// an overflow (PrintWrappedTest.BlankPositionsOverflowPast32767AndThePassGoesOn).
 std::int16_t ToPosition(std::size_t position) {
   if (position > 32767) throw host::PlatformError(host::ErrorNumber::kOverflow, "Overflow");
   return static_cast<std::int16_t>(position);

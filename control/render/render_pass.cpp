@@ -34,7 +34,7 @@ void Scrivet::LetCaption(const std::u16string& strNewValue) {
   RunMember(*this, Member::kCaption, [&] { RenderPass(strNewValue); });
   // A colour tag whose colour never reached ForeColor would leave the guard set, and the host's
   // next ForeColor write would then skip its re-render. The pass is over: no colour tag of it
-  // can still be on its way (RenderPassClearsColourTagGuard).
+  // can still be on its way (ControlTest.RenderPassClearsColourTagGuard).
   bColorTag = host::kFalse;
 }
 
@@ -115,7 +115,8 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
     if (ApplyTag(tag) == TagOutcome::kEndPass) return;
 
     // The advance comes after the tag, so a rotation tag turns the run before it and an X or Y
-    // tag moves the base the run is advanced from (XTagMovesTheBaseOfTheRotatedAdvance).
+    // tag moves the base the run is advanced from
+    // (ControlTest.XTagMovesTheBaseOfTheRotatedAdvance).
     if (intRotate != 0) AdvancePen(bEscapedAdvance == host::kTrue ? strEscapedRun : run);
     bEscapedAdvance = host::kFalse;
 

@@ -70,7 +70,9 @@ std::optional<double> PlainDecimal(QStringView text, const QLocale& locale) {
 }
 
 // Conversions read the default locale, which is the user's (system) locale unless the
-// application chose another one with QLocale::setDefault.
+// application chose another one with QLocale::setDefault. Plain integers and decimals, which is
+// what nearly every tag carries, are read without the locale's parser: making a locale and
+// parsing with it costs more than the rest of a tag's work.
 double ReadNumber(std::u16string_view text) {
   const QStringView trimmed =
       QStringView(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).trimmed();

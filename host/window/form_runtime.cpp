@@ -71,12 +71,6 @@ class WindowFont {
   QFont font_;
 };
 
-// The top-level window: closing it ends the program.
-class FormWidget : public QWidget {
- public:
-  FormWidget() = default;
-};
-
 // An error that left a program's handler: shown as the classic runtime shows it, and the
 // program ends.
 void ReportUntrapped(const std::exception& error) {
@@ -96,7 +90,7 @@ void ReportUntrapped(const std::exception& error) {
 class FormImpl final : public Form {
  public:
   FormImpl(const FormDesign& design, FormProgram& program) : program_(program), name_(design.name) {
-    window_ = std::make_unique<FormWidget>();
+    window_ = std::make_unique<QWidget>();
     window_->setWindowTitle(ToQString(design.caption));
     window_->setFont(font_.font());
     window_->resize(TwipsToPixels(design.client_width), TwipsToPixels(design.client_height));
@@ -211,7 +205,7 @@ class FormImpl final : public Form {
   WindowFont font_;
   Container container_;
   std::map<PlacedControl*, std::unique_ptr<Dispatch>> bound_;
-  std::unique_ptr<FormWidget> window_;
+  std::unique_ptr<QWidget> window_;  // the top-level window: closing it ends the program
   std::vector<ControlView*> views_;  // children of the window
   std::vector<Timer> timers_;
   bool in_handler_ = false;
@@ -234,10 +228,10 @@ bool ChooseOffscreenWithoutDisplay(const char* program) {
 }
 
 // Before the application exists: a runtime folder, and offscreen drawing without a display.
-bool PrepareEnvironment(const char* program) {
+void PrepareEnvironment(const char* program) {
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
-  return ChooseOffscreenWithoutDisplay(program);
+  ChooseOffscreenWithoutDisplay(program);
 }
 
 // The program's own QApplication when it has made one (a Qt host), otherwise a new one. Windows

@@ -131,7 +131,6 @@ TEST_F(ControlTest, MalformedCaptionReportsInEachOfTheFourRenders) {
   EXPECT_EQ(trace.Count("Box Missing '>' in Scrivet1.Caption"), 4);
 }
 
-// ReadPropertiesSurvivesMissingPicture
 TEST_F(ControlTest, ReadPropertiesSurvivesMissingPicture) {
   QTemporaryDir dir;
   const std::u16string gone = QDir(dir.path()).filePath("gone.png").toStdU16String();

@@ -98,7 +98,6 @@ TEST_F(PrintWrappedTest, RunsBetweenTagsAreEachWrapped) {
   EXPECT_EQ(Prints(u"This<i> is", 0), (Texts{u"This", u"is"}));
 }
 
-// PrintWrappedOverflowsPast32767
 TEST_F(PrintWrappedTest, BlankPositionsOverflowPast32767AndThePassGoesOn) {
   const std::u16string far(32767, u'a');
   // A blank at 32768 overflows at once: nothing of the run is printed, the next run is.

@@ -93,7 +93,6 @@ TEST_F(ControlTest, RotatedCaptionIsWrappedWhenWrapTextComesAfterRotate) {
   EXPECT_EQ(trace.prints[1].text, u" two");
 }
 
-// ColourTagDoesNotStartSecondPass
 TEST_F(ControlTest, ColourTagBecomesForeColorWithoutASecondPass) {
   control.LetCaption(u"before<t=rgb(255,0,0)>after");
   trace.Clear();
@@ -106,7 +105,6 @@ TEST_F(ControlTest, ColourTagBecomesForeColorWithoutASecondPass) {
   EXPECT_EQ(control.ForeColor(), 0x0000FFu);  // red
 }
 
-// RenderPassClearsColourTagGuard
 TEST_F(ControlTest, RenderPassClearsColourTagGuard) {
   // Each colour tag fails after the guard is set and before its colour reaches ForeColor.
   for (const std::u16string caption : {u"<t=qbcolor(16)>x", u"<t=qbcolor(x)>x", u"<t=red>x"}) {
