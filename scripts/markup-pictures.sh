@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Renders the pictures of docs/markup.md with scrivet-render itself, one batch line each, and
+# trims each to its ink with a margin (ImageMagick). Usage: scripts/markup-pictures.sh [BUILD]
+# (default build/, which scripts/setup.sh makes). The control is registered in a private
+# registry in a temporary folder; nothing of the user's is touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=docs/markup
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SCRIVET_REGISTRY=$work/registry.json QT_QPA_PLATFORM=offscreen
+"$build/bin/scrivet-register" "$build/lib/libscrivet.so" >/dev/null
+mkdir -p "$out"
+
+# name|caption: each picture is one caption on a fresh control, pen at (0, 0) unless it moves.
+pictures=(
+  'plain|Plain text in Arial 10 points'
+  'italic|upright <i>italic</i> upright'
+  'underline|plain <u>underlined</u> plain'
+  'strike|plain <s>struck out</s> plain'
+  'weight|<w=1>w=1 <w=4>w=4 (400, normal) <w=7>w=7 (700, bold) <w=9>w=9'
+  'size|<z=8>8 pt <z=10>10 pt <z=14>14 pt <z=20>20 pt'
+  'face|<f=Arial>Arial <f=Times New Roman>Times New Roman <f=Courier New>Courier New'
+  'colour-number|<t=255>255 is red <t=16711680>16711680 is blue'
+  'colour-rgb|<t=rgb(0,128,0)>rgb(0,128,0) <t=rgb(255, 128, 0)>rgb(255, 128, 0)'
+  'colour-qbcolor|<t=qbcolor(1)>1 <t=qbcolor(4)>4 <t=qbcolor(9)>9 <t=qbcolor(12)>12 <t=qbcolor(13)>13'
+  'rotate|<y=1500><r=450>up at 45 degrees<r=0><x=2400><y=600>level<r=-900><x=2400><y=900>down'
+  'position|<x=0><y=0>top left<x=2880><y=1650>x=2880 y=1650<x=120><y=3240>x=120 y=3240'
+  'escape-bracket|Type \<i> for italic'
+  'escape-backslash|C:\\<i>italic after one backslash'
+  'demo|<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!'
+)
+jobs=$work/jobs.jsonl
+for entry in "${pictures[@]}"; do
+  name=${entry%%|*}
+  caption=${entry#*|}
+  python3 -c 'import json, sys; print(json.dumps({"set": [["Caption", sys.argv[1]]], "out": sys.argv[2]}))' \
+    "$caption" "$work/$name.png" >>"$jobs"
+done
+# Word wrap: the same long run without and with WrapText.
+python3 - "$work" >>"$jobs" <<'PY'
+import json, sys
+text = "A run of text that is far longer than the control is wide, printed word by word"
+print(json.dumps({"set": [["Caption", text]], "out": sys.argv[1] + "/wrap-off.png"}))
+print(json.dumps({"set": [["WrapText", True], ["Caption", text]], "out": sys.argv[1] + "/wrap-on.png"}))
+PY
+"$build/bin/scrivet-render" --batch "$jobs" >"$work/results.jsonl"
+if grep -v '"status":0' "$work/results.jsonl"; then
+  echo "markup-pictures: a caption did not render cleanly (above)" >&2
+  exit 1
+fi
+for picture in "$work"/*.png; do
+  convert "$picture" -trim +repage -bordercolor white -border 8 "$out/$(basename "$picture")"
+done
+echo "markup-pictures: wrote $(ls "$work"/*.png | wc -l) pictures to $out/"
