@@ -187,15 +187,17 @@ Picture LoadPicture(std::u16string_view path) {
   // Only the shown part is decoded: a reader that can decode a part (JPEG) decodes no more, and
   // any other decodes the whole and copies the part out, so one full-size image is the most
   // that is ever alive.
+  // A declared size without pixels (0 x 4) is no size to trust: the decoded image decides.
+  const bool known = declared.isValid() && !declared.isEmpty();
   const QRect shown(QPoint(0, 0),
-                    declared.isValid() ? declared.boundedTo(kShownPictureSize) : kShownPictureSize);
-  if (declared.isValid()) reader.setClipRect(shown);
+                    known ? declared.boundedTo(kShownPictureSize) : kShownPictureSize);
+  if (known) reader.setClipRect(shown);
   // An animated picture shows its first frame.
   QImage image = reader.read();
   if (image.isNull()) Invalid(file, reader.errorString());
-  const QSize size = declared.isValid() ? declared : image.size();
+  const QSize size = known ? declared : image.size();
   if (TooLarge(size)) Invalid(file, QStringLiteral("the picture is too large"));
-  if (!declared.isValid()) image = image.copy(shown.intersected(image.rect()));
+  if (!known) image = image.copy(shown.intersected(image.rect()));
 
   auto decoded = std::make_shared<Picture::Image>();
   decoded->size = size;
