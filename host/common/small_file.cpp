@@ -54,9 +54,9 @@ qint64 ReadFrom(int fd, QByteArray& bytes, qint64 filled, qint64 offset) {
 }  // namespace
 
 RegularFile::RegularFile(const std::string& path) {
-  if (!IsTextPath(path)) {
+  if (const auto fault = NameFault(path)) {
     outcome_ = Outcome::kBadName;
-    error_ = QStringLiteral("its name is not valid UTF-8");
+    error_ = QStringLiteral("its name ") + *fault;
     return;
   }
   // O_NONBLOCK: opening a FIFO or a terminal for reading would otherwise wait for a writer.
@@ -143,20 +143,28 @@ SmallFile ReadSmallFile(const QString& path, qint64 max_bytes) {
 }
 
 QString PathText(const std::string& path) {
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  // A U+0000 would end the message wherever it is read as a C string.
+  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))
+      .replace(QChar(u'\0'), QLatin1String("\\0"));
 }
 
-bool IsTextPath(const std::string& path) {
+std::optional<QString> NameFault(const std::string& path) {
+  // The system takes a name up to its first U+0000, so the rest would name another file.
+  if (path.find('\0') != std::string::npos) {
+    return QStringLiteral("holds a U+0000, where the system would cut it short");
+  }
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = decoder.decode(QByteArrayView(path.data(), qsizetype(path.size())));
-  return !decoder.hasError();
+  if (decoder.hasError()) return QStringLiteral("is not valid UTF-8");
+  return std::nullopt;
 }
 
 void CheckPathIsText(const std::string& path) {
-  if (IsTextPath(path)) return;
+  const auto fault = NameFault(path);
+  if (!fault) return;
   throw PlatformError(
       ErrorNumber::kBadFileName,
-      QStringLiteral("The file name '%1' is not valid UTF-8").arg(PathText(path)).toStdString());
+      QStringLiteral("The file name '%1' %2").arg(PathText(path), *fault).toStdString());
 }
 
 void RaiseFileNotFound(const QString& path) {

@@ -17,7 +17,7 @@ struct SmallFile {
   enum class Outcome {
     kRead,        // bytes holds the whole file
     kMissing,     // nothing at the path
-    kBadName,     // the path is not valid UTF-8, so the platform cannot name it
+    kBadName,     // the path is not valid UTF-8 or holds a U+0000: the platform cannot name it
     kFolder,      // the path names a folder
     kNotRegular,  // a FIFO, a device or a socket: error says which
     kTooLarge,    // larger than the caller's limit
@@ -63,12 +63,14 @@ class RegularFile {
   qint64 size_ = 0;
 };
 
-// The path as a message names it: its UTF-8 text, with U+FFFD for a byte that is no UTF-8.
+// The path as a message names it: its UTF-8 text, with U+FFFD for a byte that is no UTF-8 and
+// \0 for a U+0000.
 QString PathText(const std::string& path);
-// Whether the path is valid UTF-8.
-bool IsTextPath(const std::string& path);
-// Raises kBadFileName "The file name '<path>' is not valid UTF-8" unless it is: the platform
-// names its files as text, so such a file would otherwise look missing.
+// Why the platform cannot name the file: "is not valid UTF-8" (it names its files as text, so
+// such a file would otherwise look missing), or "holds a U+0000, ..." (the system would open
+// the file named by the part before it); nothing for a good name.
+std::optional<QString> NameFault(const std::string& path);
+// Raises kBadFileName "The file name '<path>' <fault>" for a name with a NameFault.
 void CheckPathIsText(const std::string& path);
 
 // Raises kFileNotFound "File not found: '<path>'", the report of every reader for kMissing.

@@ -19,15 +19,18 @@
 #include <unistd.h>
 
 #include "component_test_env.h"
+#include "host/component.h"
 #include "host/form.h"
 #include "host/library_resources.h"
 #include "host/paths.h"
 #include "host/registry.h"
+#include "tool_process.h"
 
 namespace {
 
 using component_test::Finished;
 using component_test::RunProgram;
+using component_test::ToolEnvironment;
 
 // Longer than any reader needs on a loaded machine, far shorter than a hang.
 constexpr int kPatienceMs = 5000;
@@ -42,13 +45,6 @@ Timed RunTimed(const QString& program, const QStringList& args, const QProcessEn
   timer.start();
   Finished finished = RunProgram(program, args, env, 4 * kPatienceMs);
   return {std::move(finished), timer.elapsed()};
-}
-
-QProcessEnvironment Environment(const QString& registry) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("SCRIVET_REGISTRY", registry);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  return env;
 }
 
 QByteArray LibraryBytes() {
@@ -132,7 +128,7 @@ void ExpectRefused(const Refusal& refusal, const QProcessEnvironment& env) {
 }
 
 TEST_F(HostileFiles, EveryReaderRefusesWhatIsNoRegularFileAtOnce) {
-  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
   const std::pair<QString, QString> files[] = {
       {Path("fifo"), "it is a FIFO, not a regular file"},
       {Path("link-to-fifo"), "it is a FIFO, not a regular file"},
@@ -146,7 +142,7 @@ TEST_F(HostileFiles, EveryReaderRefusesWhatIsNoRegularFileAtOnce) {
 }
 
 TEST_F(HostileFiles, ReadersRefuseFilesLargerThanTheirLimitBeforeReading) {
-  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
   const qint64 megabyte = 1024 * 1024;
   for (const Refusal& refusal : {
            Refusal{"registry", Sparse("registry-17", 16 * megabyte + 1), "it is larger than 16 MB"},
@@ -161,7 +157,7 @@ TEST_F(HostileFiles, ReadersRefuseFilesLargerThanTheirLimitBeforeReading) {
 // A library is checked before it is mapped: a cut-off file would otherwise end the program
 // with SIGBUS inside dlopen.
 TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
-  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
   const QByteArray library = LibraryBytes();
   QByteArray other_machine = library;
   other_machine[18] = char(0xB7), other_machine[19] = 0;  // EM_AARCH64, little-endian
@@ -188,7 +184,8 @@ TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
 TEST_F(HostileFiles, ToolsGivenAFifoEndAtOnce) {
   const QString fifo = Path("fifo");
   const QString library = QString::fromStdString(component_test::kLibrary);
-  ASSERT_EQ(RunProgram(SCRIVET_REGISTER, {library}, Environment(Path("registry.json"))).status, 0);
+  ASSERT_EQ(RunProgram(SCRIVET_REGISTER, {library}, ToolEnvironment(Path("registry.json"))).status,
+            0);
   const struct {
     const char* program;
     QStringList args;
@@ -203,7 +200,7 @@ TEST_F(HostileFiles, ToolsGivenAFifoEndAtOnce) {
   };
   for (const auto& command : commands) {
     SCOPED_TRACE((command.args.join(' ') + " with the registry " + command.registry).toStdString());
-    const Timed run = RunTimed(command.program, command.args, Environment(command.registry));
+    const Timed run = RunTimed(command.program, command.args, ToolEnvironment(command.registry));
     EXPECT_EQ(run.finished.status, 1) << run.finished.err.toStdString();
     EXPECT_TRUE(run.finished.err.contains(fifo) &&
                 run.finished.err.contains("it is a FIFO, not a regular file"))
@@ -238,7 +235,7 @@ QByteArray JpegClaiming(int width, int height) {
 }
 
 TEST_F(HostileFiles, APictureClaimingToBeHugeCostsNoMoreThanTheShownPart) {
-  const QProcessEnvironment env = Environment(Path("registry.json"));
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
   const QString small = Write("small.jpg", JpegClaiming(8, 8));
   const QString huge = Write("huge.jpg", JpegClaiming(8000, 8000));
   ASSERT_LT(QFileInfo(huge).size(), 1000);
@@ -255,13 +252,16 @@ TEST_F(HostileFiles, APictureClaimingToBeHugeCostsNoMoreThanTheShownPart) {
 }
 
 // The platform names its files as text: a name that is no UTF-8 is said to be one, even when a
-// file of that name exists, instead of being reported as missing.
-TEST_F(HostileFiles, NamesThatAreNoUtf8AreReportedAsSuch) {
+// file of that name exists, instead of being reported as missing; and a name with a U+0000 in it
+// is refused, not cut short into the name of another file.
+TEST_F(HostileFiles, NamesThePlatformCannotUseAreReportedAsSuch) {
   const std::string name = dir_.path().toStdString() + "/caf\xE9.json";
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
   const std::string shown = dir_.path().toStdString() + "/caf\uFFFD.json";
+  // A real library, so that the name cut short at its U+0000 would load it.
+  const std::string cut_short = component_test::kLibrary;
   using component_test::ErrorOf;
   const component_test::TempRegistry registry;  // puts SCRIVET_REGISTRY back afterwards
   const std::pair<std::string, std::string> cases[] = {
@@ -276,8 +276,19 @@ TEST_F(HostileFiles, NamesThatAreNoUtf8AreReportedAsSuch) {
          host::FindRegistryEntry("Scrivet_Control_Demo.Scrivet");
        }),
        "The registry file " + shown + " cannot be read: its name is not valid UTF-8"},
+      {ErrorOf([&] {
+         registry.Write(R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {
+             "clsid": "{0967AE54-E520-44BF-BC86-11976737E455}", "threading": "Apartment",
+             "library": ")" +
+                        QByteArray::fromStdString(cut_short) + R"(\u0000.gone"}}})");
+         qputenv("SCRIVET_REGISTRY", QFile::encodeName(registry.path()));
+         host::CreateControl(u"Scrivet_Control_Demo.Scrivet");
+       }),
+       "Cannot load the control library " + cut_short +
+           "\\0.gone: its name holds a U+0000, where the system would cut it short"},
   };
   for (const auto& [error, expected] : cases) EXPECT_EQ(error, expected);
+  ::unlink(name.c_str());  // Qt cannot name it to remove it
 }
 
 }  // namespace

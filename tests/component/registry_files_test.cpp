@@ -13,6 +13,7 @@
 #include "component_test_env.h"
 #include "host/component.h"
 #include "host/registry.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using component_test::Finished;
 using component_test::kLibrary;
 using component_test::RunProgram;
 using component_test::TempRegistry;
+using component_test::ToolEnvironment;
 
 const QString kRegister = QStringLiteral(SCRIVET_REGISTER);
 const QString kRender = QStringLiteral(SCRIVET_RENDER);
@@ -54,13 +56,6 @@ QString CopyRegisteringAs(const QString& folder, int number) {
   return path;
 }
 
-QProcessEnvironment EnvironmentWith(const TempRegistry& registry) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("SCRIVET_REGISTRY", registry.path());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  return env;
-}
-
 QJsonObject Classes(const TempRegistry& registry) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(registry.Read(), &error);
@@ -91,7 +86,7 @@ std::vector<Finished> RunTogether(const std::vector<QStringList>& commands,
 
 TEST(RegistryWriters, FiftyAtOnceLoseNoEntry) {
   TempRegistry registry;
-  const QProcessEnvironment env = EnvironmentWith(registry);
+  const QProcessEnvironment env = ToolEnvironment(registry.path());
   ASSERT_EQ(RunProgram(kRegister, {QString::fromStdString(kLibrary)}, env).status, 0);
   std::vector<QStringList> commands;
   for (int i = 0; i < 50; ++i) commands.push_back({CopyRegisteringAs(registry.folder(), i)});
@@ -116,7 +111,7 @@ TEST(RegistryWriters, RegisteringAndUnregisteringAtOnceEndAsSomeOrderWould) {
   std::vector<QStringList> commands;
   for (int i = 0; i < 12; ++i)
     commands.push_back({library}), commands.push_back({"--unregister", library});
-  for (const Finished& run : RunTogether(commands, EnvironmentWith(registry))) {
+  for (const Finished& run : RunTogether(commands, ToolEnvironment(registry.path()))) {
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
   }
   // Whichever came last decided: no entry, or the one whole entry.
@@ -138,7 +133,7 @@ TEST(RegistryReaders, PassOverADamagedEntryOfAnotherIdentifierAndNameIt) {
                           kClassId.toUtf8() + R"(", "library": ")" + Canonical(kLibrary).toUtf8() +
                           R"(", "threading": "Apartment"}}})";
   registry.Write(text);
-  const QProcessEnvironment env = EnvironmentWith(registry);
+  const QProcessEnvironment env = ToolEnvironment(registry.path());
 
   const Finished created = RunProgram(kRender, {"--set", "Caption=made", "--get", "Caption"}, env);
   EXPECT_EQ(created.status, 0) << created.err.toStdString();
@@ -159,7 +154,7 @@ TEST(RegistryReaders, PassOverADamagedEntryOfAnotherIdentifierAndNameIt) {
 
 TEST(RegistryUnregister, TakesAProgrammaticOrClassIdentifierOrAGoneLibrary) {
   TempRegistry registry;
-  const QProcessEnvironment env = EnvironmentWith(registry);
+  const QProcessEnvironment env = ToolEnvironment(registry.path());
   const QString gone = CopyRegisteringAs(registry.folder(), 7);
   const struct {
     QString library;

@@ -9,12 +9,16 @@
 
 namespace component_test {
 
-inline Finished RunTool(const char* program, const QStringList& args, const QString& registry,
-                        const ProgramInput& input = {}) {
+inline QProcessEnvironment ToolEnvironment(const QString& registry) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("SCRIVET_REGISTRY", registry);
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  return RunProgram(QString::fromLocal8Bit(program), args, env, 60000, input);
+  return env;
+}
+
+inline Finished RunTool(const char* program, const QStringList& args, const QString& registry,
+                        const ProgramInput& input = {}) {
+  return RunProgram(QString::fromLocal8Bit(program), args, ToolEnvironment(registry), 60000, input);
 }
 
 }  // namespace component_test
