@@ -145,6 +145,20 @@ const host::MemberInfo* Find(const std::vector<host::MemberInfo>& members,
   return nullptr;
 }
 
+// "; it takes None (0) or Fixed_Single (1)" for an enumeration, to follow a refused value.
+std::string EnumerationNames(const host::MemberInfo* member) {
+  if (member == nullptr || member->type != host::MemberType::kEnum || member->names.empty()) {
+    return {};
+  }
+  std::string text = "; it takes ";
+  for (std::size_t i = 0; i < member->names.size(); ++i) {
+    if (i > 0) text += i + 1 == member->names.size() ? " or " : ", ";
+    text +=
+        host::ToUtf8(member->names[i].first) + " (" + std::to_string(member->names[i].second) + ")";
+  }
+  return text;
+}
+
 // Performs every write once more, untraced, and reports the time per write.
 void Repeat(host::Dispatch& late, const std::vector<std::pair<std::int32_t, host::Variant>>& writes,
             int times, HeadlessMessages& messages) {
@@ -228,7 +242,8 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
     try {
       late->Let(writes[i].first, writes[i].second);
     } catch (const host::PlatformError& error) {
-      throw Stop{kBadCommandLine, job.sets[i].shown + ": " + error.what()};
+      throw Stop{kBadCommandLine, job.sets[i].shown + ": " + error.what() +
+                                      EnumerationNames(Find(members, job.sets[i].property))};
     }
   }
   if (job.repeat > 0) Repeat(*late, writes, job.repeat, messages);

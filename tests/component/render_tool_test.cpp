@@ -201,6 +201,12 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        QString("scrivet-render: --set DrawX=abc: Type mismatch: \"abc\" does not convert to Long "
                "for DrawX\n") +
            kTry},
+      {{"--set", "BorderStyle=Dashed"},
+       2,
+       "",
+       QString("scrivet-render: --set BorderStyle=Dashed: Type mismatch: \"Dashed\" does not "
+               "convert to Enum for BorderStyle; it takes None (0) or Fixed_Single (1)\n") +
+           kTry},
       {{"--out", "-", "--get", "DrawX"},
        2,
        "",
@@ -219,7 +225,7 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
       {{"--set-file", "Caption=/no/such/caption.txt"},
        1,
        "",
-       "scrivet-render: Cannot read '/no/such/caption.txt': No such file or directory\n"},
+       "scrivet-render: File not found: '/no/such/caption.txt'\n"},
       {{"--save", "/no/such/folder/x.form"},
        1,
        "",
@@ -511,7 +517,8 @@ TEST_F(RenderTool, BatchThatCannotBeReadIsAFailure) {
   const QString fifo = MakeFifo("jobs");
   const Finished run = Render({"--batch", fifo});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "scrivet-render: Cannot read '" + fifo + "': it is not a regular file\n");
+  EXPECT_EQ(run.err,
+            "scrivet-render: Cannot read '" + fifo + "': it is a FIFO, not a regular file\n");
 }
 
 }  // namespace
