@@ -1,7 +1,6 @@
 // Pixels where pixels are the point: where a rotated run stands, the colour a tag paints in,
 // and an underline that follows a rotated baseline. On failure the surface is written out.
 #include <QColor>
-#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QRect>
@@ -11,6 +10,7 @@
 
 #include "control_fixture.h"
 #include "host/control_hosting.h"
+#include "image_comparison.h"
 #include "surface/surface.h"
 
 namespace scrivet::testing {
@@ -38,13 +38,6 @@ bool Inked(QRgb p) {
   return qRed(p) < 200 || qGreen(p) < 200 || qBlue(p) < 200;
 }
 
-void SaveOnFailure(const QImage& image, const char* name) {
-  if (!::testing::Test::HasFailure()) return;
-  const QString path = QDir::temp().filePath(QString("scrivet-%1.png").arg(name));
-  image.save(path);
-  ADD_FAILURE() << "surface written to " << path.toStdString();
-}
-
 TEST_F(ControlTest, RunAt900StandsUprightAtThePen) {
   control.LetDrawX(100 * kPx);
   control.LetDrawY(200 * kPx);
@@ -61,7 +54,7 @@ TEST_F(ControlTest, RunAt900StandsUprightAtThePen) {
   EXPECT_NEAR(ink.bottom(), 200, 3);
   EXPECT_GE(ink.left(), 99);
   EXPECT_LE(ink.right(), 100 + 16);
-  SaveOnFailure(image, "upright");
+  if (HasFailure()) scrivet_test::WriteComparisonImages("upright", image);
 }
 
 TEST_F(ControlTest, ColourTagPaintsInItsColour) {
@@ -79,7 +72,7 @@ TEST_F(ControlTest, ColourTagPaintsInItsColour) {
   // Nothing is painted in any other colour than the two and their anti-aliased blends.
   const QRect dark = Box(image, [](QRgb p) { return qRed(p) < 90 && qBlue(p) < 90; });
   EXPECT_TRUE(dark.isEmpty());
-  SaveOnFailure(image, "colour");
+  if (HasFailure()) scrivet_test::WriteComparisonImages("colour", image);
 }
 
 TEST_F(ControlTest, UnderlineFollowsTheRotatedRun) {
@@ -108,9 +101,7 @@ TEST_F(ControlTest, UnderlineFollowsTheRotatedRun) {
   EXPECT_GE(line.left(), letters.right() - 2);
   EXPECT_LE(line.right(), letters.right() + 4);
   EXPECT_NEAR(line.bottom(), 220, 3);
-  SaveOnFailure(plain, "underline-plain");
-  SaveOnFailure(underlined, "underline-actual");
-  SaveOnFailure(difference, "underline-difference");
+  if (HasFailure()) scrivet_test::WriteComparisonImages("underline", underlined, plain);
 }
 
 // Captions that must paint exactly alike: a face that names no font is the default face, and
@@ -140,7 +131,7 @@ TEST_F(ControlTest, CaptionsThatMustPaintAlike) {
     const QImage actual = Drawing(control);
     EXPECT_FALSE(Box(actual, Inked).isEmpty()) << c.name;
     EXPECT_TRUE(actual == expected) << c.name;
-    SaveOnFailure(actual, c.name);
+    if (actual != expected) scrivet_test::WriteComparisonImages(c.name, actual, expected);
   }
   EXPECT_TRUE(trace.boxes.empty()) << trace.boxes.front();
   // The face is no mere name: another face that exists paints otherwise.

@@ -305,9 +305,8 @@ TEST_F(ControlTest, EscapedBackslashCaptionPaintsTheSameTwice) {
   EXPECT_EQ(control.Caption(), u"a\\\\<i>b");
   trace.Clear();
   control.LetCaption(control.Caption());
-  Lines second = trace.PassLines();
-  // Handles count on; the calls are the same.
-  EXPECT_EQ(second.size(), first.size());
+  // The same calls, the same runs, the same fonts, numbered afresh from the cleared trace.
+  EXPECT_EQ(trace.PassLines(), first);
   EXPECT_EQ(trace.prints.at(0).text, u"a\\");
   EXPECT_EQ(trace.prints.at(1).text, u"b");
 }

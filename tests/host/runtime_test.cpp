@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QLocale>
 
 #include <limits>
@@ -43,6 +45,20 @@ struct ConversionCase {
   std::u16string text;
   std::pair<long, int> cint, clng, cbyte;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << c.locale << " \"" << QString::fromStdU16String(c.text).toStdString() << '"';
+}
+
+// A row's name: its place in the table, its locale and its text with every character that a
+// test name cannot hold written as "_". The same from build to build, for ctest -R.
+std::string ConversionName(const ::testing::TestParamInfo<ConversionCase>& info) {
+  std::string name = std::to_string(info.index) + "_" + info.param.locale + "_";
+  for (const char16_t c : info.param.text) {
+    name += (c < 0x80 && std::isalnum(static_cast<unsigned char>(c))) ? char(c) : '_';
+  }
+  return name;
+}
 
 class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -102,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"de_DE", u"1537,5", V(1538), V(1538), E(kOverflow)},
         ConversionCase{"de_DE", u" 2,5 ", V(2), V(2), V(2)},
         ConversionCase{"de_DE", u"1537.5", E(kMismatch), E(kMismatch), E(kMismatch)},
-        ConversionCase{"de_DE", u"-7", V(-7), V(-7), E(kOverflow)}));
+        ConversionCase{"de_DE", u"-7", V(-7), V(-7), E(kOverflow)}),
+    ConversionName);
 
 // Decimals like "1537.5" are read without the locale's parser where the locale writes them so:
 // every such text must convert exactly as the parser reads it, and the same texts in locales

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -19,6 +18,7 @@
 #include "host/observer.h"
 #include "host/runtime.h"
 #include "host/user_control.h"
+#include "image_comparison.h"
 #include "picture/picture_image.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
@@ -27,15 +27,6 @@ namespace host {
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
-
-// Writes images for a failing comparison where a developer can look at them.
-void SaveForInspection(const std::string& name, const QImage& actual, const QImage& expected) {
-  QDir().mkpath(SCRIVET_TEST_OUTPUT_DIR);
-  const QString base = QStringLiteral(SCRIVET_TEST_OUTPUT_DIR "/") + QString::fromStdString(name);
-  actual.save(base + "-actual.png");
-  if (!expected.isNull()) expected.save(base + "-expected.png");
-  ADD_FAILURE() << "images written to " << base.toStdString() << "-*.png";
-}
 
 // The bounding box of every pixel that is not `background`.
 QRect InkBounds(const QImage& image, QRgb background = kWhite) {
@@ -55,22 +46,6 @@ double InkAmount(const QImage& image) {
     for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
   }
   return ink;
-}
-
-// Compares two images pixel by pixel: how many differ by more than `threshold` in some channel.
-int CountDifferences(const QImage& a, const QImage& b, int threshold) {
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > threshold || std::abs(qGreen(p) - qGreen(q)) > threshold ||
-          std::abs(qBlue(p) - qBlue(q)) > threshold) {
-        ++count;
-      }
-    }
-  }
-  return count;
 }
 
 // A run font selected into a control's device context for one scope, released at its end.
@@ -381,7 +356,7 @@ TEST(RotatedPrint, AQuarterTurnStandsUprightAboveAndRightOfThePen) {
   const QRect up = InkBounds(upright);
   if (!(up.left() >= pen.x() && up.bottom() <= pen.y() + 1 && std::abs(up.height() - advance) < 4 &&
         up.right() < pen.x() + cell)) {
-    SaveForInspection("rotated-900", upright, QImage());
+    scrivet_test::WriteComparisonImages("rotated-900", upright, QImage());
   }
   // Turned about the pen: the cell's top edge runs up from the pen, the cell lies to its right.
   EXPECT_GE(up.left(), pen.x());
@@ -460,7 +435,8 @@ TEST(RotatedPrint, DecorationsFollowTheRotatedBaseline) {
     ASSERT_TRUE(stroke.isValid()) << c.name;
     const double offset = level.center().y() - pen.y();
     if (!(stroke.width() <= 3 && std::abs(stroke.center().x() - pen.x() - offset) <= 1)) {
-      SaveForInspection(std::string("decoration-900-") + c.name, decorated, plain);
+      scrivet_test::WriteComparisonImages(std::string("decoration-900-") + c.name, decorated,
+                                          plain);
     }
     EXPECT_LE(stroke.width(), 3) << c.name;
     EXPECT_EQ(stroke.width(), level.height()) << c.name;
@@ -496,7 +472,7 @@ TEST(Decorations, TheUnderlineHangsBelowTheFeet) {
     const QRect line = StrokeBounds(underlined, plain);
     const QString name = QString("%1px weight %2").arg(-c.height).arg(c.weight);
     if (background < c.background_rows || line.top() <= foot) {
-      SaveForInspection("underline-" + name.toStdString(), underlined, plain);
+      scrivet_test::WriteComparisonImages("underline-" + name.toStdString(), underlined, plain);
     }
     ASSERT_GE(foot, 0) << name.toStdString();
     EXPECT_GT(line.top(), foot) << name.toStdString();
@@ -528,7 +504,7 @@ TEST(Decorations, StrikeOutIsTheFontsOwnStroke) {
     const ColumnInk ink = InkOfColumn(struck, stroke.center().x(), pen.y(), pen.y() + 70);
     if (std::abs(ink.thickness - size) > 0.3 ||
         std::abs(baseline - ink.centre - (top - size / 2)) > 0.3) {
-      SaveForInspection("strike-out-" + std::to_string(weight), struck, plain);
+      scrivet_test::WriteComparisonImages("strike-out-" + std::to_string(weight), struck, plain);
     }
     EXPECT_NEAR(ink.thickness, size, 0.3) << weight;
     EXPECT_NEAR(baseline - ink.centre, top - size / 2, 0.3) << weight;
@@ -549,7 +525,7 @@ TEST(Decorations, StrikeOutIsTheFontsOwnStroke) {
     if (inked) in_band = true;
     if (qGray(struck.pixel(middle, y)) > 240) in_band = false;
   }
-  if (bands != 2) SaveForInspection("strike-out-crossbar", struck, plain);
+  if (bands != 2) scrivet_test::WriteComparisonImages("strike-out-crossbar", struck, plain);
   EXPECT_EQ(bands, 2);
 }
 
@@ -587,13 +563,13 @@ TEST(RotatedPrint, MatchesTheTextOutlineDrawnAnotherWay) {
     const QImage expected = ReferenceRun("Scrivet", c.escapement / 10.0, pen, -24, c.italic != 0);
     // Glyph rasterising and path filling differ at a few edge pixels; the same run one pixel
     // off differs at many times more.
-    const int differing = CountDifferences(actual, expected, 96);
+    const int differing = scrivet_test::CountDifferences(actual, expected, 96);
     const QImage shifted =
         ReferenceRun("Scrivet", c.escapement / 10.0, pen + QPointF(1, 0), -24, c.italic != 0);
-    const int differing_shifted = CountDifferences(shifted, expected, 96);
+    const int differing_shifted = scrivet_test::CountDifferences(shifted, expected, 96);
     const double ink_ratio = InkAmount(actual) / InkAmount(expected);
     if (differing > 50 || std::abs(ink_ratio - 1) > 0.1) {
-      SaveForInspection(std::string("outline-") + c.name, actual, expected);
+      scrivet_test::WriteComparisonImages(std::string("outline-") + c.name, actual, expected);
     }
     EXPECT_LE(differing, 50) << c.name;
     EXPECT_GT(differing_shifted, 4 * differing) << c.name;
@@ -662,10 +638,10 @@ TEST(RunCache, CachedRunsPaintTheSamePixelsAsFreshOnes) {
     const QImage& b = host::SurfaceOf(fresh).Drawing();
     // Cached runs land within an eighth of a pixel of the pen: only edge pixels may differ,
     // and only a little.
-    const int differing = CountDifferences(a, b, 64);
+    const int differing = scrivet_test::CountDifferences(a, b, 64);
     const double ink_ratio = InkAmount(a) / InkAmount(b);
     if (differing > 0 || std::abs(ink_ratio - 1) > 0.02) {
-      SaveForInspection("cache-" + std::to_string(angle), a, b);
+      scrivet_test::WriteComparisonImages("cache-" + std::to_string(angle), a, b);
     }
     EXPECT_EQ(differing, 0) << angle;
     EXPECT_NEAR(ink_ratio, 1.0, 0.02) << angle;
@@ -719,10 +695,10 @@ TEST(RunCache, RunsReachingPastTheirCellPaintTheSameCachedAndFresh) {
           EXPECT_GT(ink.bottom(), pen.y() + cell) << name;
         }
       }
-      const int differing = CountDifferences(cached, fresh, 64);
+      const int differing = scrivet_test::CountDifferences(cached, fresh, 64);
       const double ink_ratio = InkAmount(cached) / InkAmount(fresh);
       if (differing > 0 || std::abs(ink_ratio - 1) > 0.02) {
-        SaveForInspection("reach-" + name, cached, fresh);
+        scrivet_test::WriteComparisonImages("reach-" + name, cached, fresh);
       }
       EXPECT_EQ(differing, 0) << name;
       EXPECT_NEAR(ink_ratio, 1.0, 0.02) << name;
@@ -757,7 +733,7 @@ TEST(RunCache, ARunOverEarlierInkNeverLightensIt) {
       if (qGray(over.pixel(x, y)) > qGray(alone.pixel(x, y)) + 2) ++lighter;
     }
   }
-  if (lighter > 0) SaveForInspection("overlap", over, alone);
+  if (lighter > 0) scrivet_test::WriteComparisonImages("overlap", over, alone);
   EXPECT_EQ(lighter, 0);
 }
 
@@ -817,8 +793,9 @@ TEST(Replay, PaintsWhatTheSurfaceShowsSinceTheLastCls) {
     PaintDemoRuns(control, angle);
     const QImage shown = SurfaceOf(control).Composed();
     const QImage replay = replayed();
-    const int differing = CountDifferences(replay, shown, 64);
-    if (differing > 0) SaveForInspection("replay-" + std::to_string(angle), replay, shown);
+    const int differing = scrivet_test::CountDifferences(replay, shown, 64);
+    if (differing > 0)
+      scrivet_test::WriteComparisonImages("replay-" + std::to_string(angle), replay, shown);
     EXPECT_EQ(differing, 0) << angle;
     EXPECT_NEAR(InkAmount(replay) / InkAmount(shown), 1.0, 0.02) << angle;
   }

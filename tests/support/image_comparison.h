@@ -1,0 +1,24 @@
+// Comparing pictures in tests: how many pixels differ, and, when a comparison fails, the actual,
+// expected and difference images written where a developer can look at them.
+#pragma once
+
+#include <QImage>
+
+#include <string_view>
+
+namespace scrivet_test {
+
+// How many pixels differ by more than `threshold` in some channel (images of one size).
+int CountDifferences(const QImage& a, const QImage& b, int threshold);
+
+// A picture of where two images differ: each pixel the largest difference of its channels, dark
+// where they differ most, white where they agree.
+QImage DifferenceImage(const QImage& actual, const QImage& expected);
+
+// Writes NAME-actual.png, and with an expected image NAME-expected.png and NAME-difference.png,
+// into the test-output folder ($SCRIVET_TEST_OUTPUT_DIR/<suite>.<test>/, else the temporary
+// folder), and records a failure that names them. Call it when the comparison has failed.
+void WriteComparisonImages(std::string_view name, const QImage& actual,
+                           const QImage& expected = QImage());
+
+}  // namespace scrivet_test
