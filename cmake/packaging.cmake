@@ -8,7 +8,8 @@ set(CPACK_PACKAGE_CONTACT "Scrivet developers <scrivet@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "embeddable control that paints captions written in a tiny mark-up")
 set(CPACK_PACKAGE_DESCRIPTION "The platform library that hosts the Scrivet control, the control \
 library (registered for every user of the machine), the headless host scrivet-render, \
-scrivet-register, the demo showlet, and the headers, CMake and pkg-config files for hosts.")
+scrivet-register, the demo showlet, the control as a Qt widget with its Qt Designer plug-in, and \
+the headers, CMake and pkg-config files for hosts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 

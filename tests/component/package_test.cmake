@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P package_test.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... [-DPACKAGED_PARTS=FILE;...] -P package_test.cmake
 # Makes the Debian package from the build with cpack, checks its name, its dependencies and what
 # it holds, unpacks it into a temporary root and runs the programs from there.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,7 +30,7 @@ foreach(file usr/bin/scrivet-render usr/bin/scrivet-register usr/bin/showlet
     usr/include/scrivet/host/component.h usr/share/scrivet/showlet.form
     usr/lib/cmake/Scrivet/ScrivetConfig.cmake usr/lib/pkgconfig/scrivet.pc
     usr/share/doc/scrivet/README.md usr/share/doc/scrivet/CHANGELOG.md
-    usr/share/doc/scrivet/LICENSE)
+    usr/share/doc/scrivet/LICENSE ${PACKAGED_PARTS})
   if(NOT EXISTS ${root}/${file})
     message(FATAL_ERROR "the package lacks /${file}")
   endif()

@@ -2,7 +2,8 @@
 #       -P example_install_test.cmake
 # Installs the build into a fresh prefix, builds the Qt example against the installed package
 # with find_package(Scrivet COMPONENTS widgets), registers the installed control in a registry of
-# its own and runs the example, which saves its window's picture.
+# its own and runs the example, which saves its window's picture; the installed Designer plug-in
+# finds its libraries in the prefix.
 include(${CMAKE_CURRENT_LIST_DIR}/../component/run_step.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -12,6 +13,15 @@ run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 require_installed(${prefix} lib/libscrivetwidgets.so include/scrivet/widgets/scrivet_widget.h
   lib/cmake/Scrivet/Scrivet-widgets.cmake lib/cmake/Scrivet/ScrivetWidgetsTargets.cmake
   ${PLUGIN_DIR}/libscrivetdesigner.so)
+
+# Designer loads the plug-in from Qt's folder: it finds the widget and the platform in the prefix.
+run("resolving the plug-in's libraries" ldd ${prefix}/${PLUGIN_DIR}/libscrivetdesigner.so)
+foreach(library libscrivetwidgets.so.1 libscrivetplatform.so.1)
+  string(FIND "${out}" "${library} => ${prefix}/" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the installed plug-in does not find ${library} in ${prefix}:\n${out}")
+  endif()
+endforeach()
 
 set(ENV{SCRIVET_REGISTRY} ${WORK_DIR}/registry.json)
 set(ENV{QT_QPA_PLATFORM} offscreen)
