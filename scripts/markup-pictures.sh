@@ -31,26 +31,30 @@ pictures=(
   'escape-backslash|C:\\<i>italic after one backslash'
   'demo|<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!'
 )
+# A caption as a JSON string: backslashes and quotes escaped (the captions hold no other
+# character JSON must escape).
+json() {
+  local text=${1//\\/\\\\}
+  printf '"%s"' "${text//\"/\\\"}"
+}
 jobs=$work/jobs.jsonl
 for entry in "${pictures[@]}"; do
   name=${entry%%|*}
-  caption=${entry#*|}
-  python3 -c 'import json, sys; print(json.dumps({"set": [["Caption", sys.argv[1]]], "out": sys.argv[2]}))' \
-    "$caption" "$work/$name.png" >>"$jobs"
-done
+  echo "{\"set\": [[\"Caption\", $(json "${entry#*|}")]], \"out\": $(json "$work/$name.png")}"
+done >"$jobs"
 # Word wrap: the same long run without and with WrapText.
-python3 - "$work" >>"$jobs" <<'PY'
-import json, sys
-text = "A run of text that is far longer than the control is wide, printed word by word"
-print(json.dumps({"set": [["Caption", text]], "out": sys.argv[1] + "/wrap-off.png"}))
-print(json.dumps({"set": [["WrapText", True], ["Caption", text]], "out": sys.argv[1] + "/wrap-on.png"}))
-PY
+wrapped=$(json "A run of text that is far longer than the control is wide, printed word by word")
+echo "{\"set\": [[\"Caption\", $wrapped]], \"out\": $(json "$work/wrap-off.png")}" >>"$jobs"
+echo "{\"set\": [[\"WrapText\", true], [\"Caption\", $wrapped]], \"out\": $(json "$work/wrap-on.png")}" >>"$jobs"
 "$build/bin/scrivet-render" --batch "$jobs" >"$work/results.jsonl"
 if grep -v '"status":0' "$work/results.jsonl"; then
   echo "markup-pictures: a caption did not render cleanly (above)" >&2
   exit 1
 fi
 for picture in "$work"/*.png; do
-  convert "$picture" -trim +repage -bordercolor white -border 8 "$out/$(basename "$picture")"
+  # Without metadata (ImageMagick would stamp each file with the time), so that the pictures
+  # change only when the drawing does.
+  convert "$picture" -trim +repage -bordercolor white -border 8 -strip \
+    -define png:exclude-chunk=date,time "$out/$(basename "$picture")"
 done
 echo "markup-pictures: wrote $(ls "$work"/*.png | wc -l) pictures to $out/"

@@ -267,7 +267,7 @@ name in the order given, and prints, saves or pictures what it did.
       --repeat N              perform the writes N more times, untraced, and print the time
                               per write on standard error
       --batch FILE            one job a line, each a JSON object:
-                              {"set": [["Caption", "<b>Hi"], ["Rotate", 450]],
+                              {"set": [["Caption", "<w=7>Hi"], ["Rotate", 450]],
                                "get": ["Caption"], "out": "a.png", "scale": 2,
                                "name": "Label7"}
                               each gets a fresh control and one JSON result line

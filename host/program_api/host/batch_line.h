@@ -1,7 +1,7 @@
 // The lines of the headless host's batch mode, one JSON object each:
-//   job:    {"set": [["Caption", "<b>Hi"], ["Rotate", 450]], "get": ["Caption"],
+//   job:    {"set": [["Caption", "<w=7>Hi"], ["Rotate", 450]], "get": ["Caption"],
 //            "out": "a.png", "scale": 2, "name": "Label7"}  (every key may be left out)
-//   result: {"line": 1, "status": 0, "get": {"Caption": "<b>Hi"},
+//   result: {"line": 1, "status": 0, "get": {"Caption": "<w=7>Hi"},
 //            "messages": [{"text": "...", "cause": "Type mismatch (13)"}], "error": "..."}
 #pragma once
 
