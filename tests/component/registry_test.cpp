@@ -30,8 +30,28 @@ std::string Canonical(const std::string& path) {
 
 TEST(Registration, RoundTripsThroughTheRegistryFile) {
   TempRegistry registry;
-  host::RegisterLibrary(kLibrary);
-  host::RegisterLibrary(kLibrary);  // registering again replaces the entry
+  // Registering replaces whatever the registry held under the identifier, in any case: an entry
+  // left first under another case would name a library that is gone.
+  const struct {
+    const char* name;
+    QByteArray held;  // empty: the registry as the previous row left it
+  } before[] = {
+      {"no registry file", QByteArray()},
+      {"the same entry", QByteArray()},
+      {"the identifier in another case, with a gone library",
+       R"({"scrivet-registry": 1, "classes": {"scrivet_control_demo.SCRIVET": {
+             "clsid": "{0967AE54-E520-44BF-BC86-11976737E455}",
+             "library": "/nonexistent/libscrivet.so", "threading": "Apartment"}}})"},
+  };
+  for (const auto& row : before) {
+    if (!row.held.isEmpty()) registry.Write(row.held);
+    host::RegisterLibrary(kLibrary);
+    const auto entries = host::ReadRegistry();
+    ASSERT_EQ(entries.size(), 1u) << row.name;
+    EXPECT_EQ(entries[0].progid, "Scrivet_Control_Demo.Scrivet") << row.name;
+    EXPECT_EQ(entries[0].library, Canonical(kLibrary)) << row.name;
+    EXPECT_NE(host::CreateControl(kProgId), nullptr) << row.name;
+  }
 
   const auto entries = host::ReadRegistry();
   ASSERT_EQ(entries.size(), 1u);

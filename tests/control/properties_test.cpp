@@ -63,6 +63,8 @@ TEST_F(ControlTest, WrapRuleOfRotate) {
   const std::vector<std::vector<Step>> sequences = {
       // Wrapping switched off by a rotation comes back when the text turns level.
       {{Step::kWrap, 1, true}, {Step::kRotate, 900, false}, {Step::kRotate, 0, true}},
+      // A rotation the other way switches it off as well.
+      {{Step::kWrap, 1, true}, {Step::kRotate, -900, false}, {Step::kRotate, 0, true}},
       // Wrapping that was never asked for stays off.
       {{Step::kWrap, 0, false}, {Step::kRotate, 900, false}, {Step::kRotate, 0, false}},
       // WrapText does not look at the rotation.

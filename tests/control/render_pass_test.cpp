@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                  u"<w=4.5>a",
                  {kArial, "Select #1", "Delete #1", "Font#2 -13 0 400 000 Arial", "Select #2",
                   "Print 'a'", "Delete #2"}},
+        PassCase{"WeightOneAndNineAreTheEnds",
+                 u"<w=1>a<w=9>b",
+                 {kArial, "Select #1", "Delete #1", "Font#2 -13 0 100 000 Arial", "Select #2",
+                  "Print 'a'", "Delete #2", "Font#3 -13 0 900 000 Arial", "Select #3", "Print 'b'",
+                  "Delete #3"}},
+        PassCase{"ColourAsAPlainNumberWiderThan16Bits",
+                 u"<t=65280>a",
+                 {kArial, "Select #1", "Delete #1", "Font#2 -13 0 400 000 Arial", "Select #2",
+                  "Print 'a'", "Delete #2"}},
         PassCase{"RotationTagTurnsLaterRuns",
                  u"<r=-450>a",
                  {kArial, "Select #1", "Delete #1", "Font#2 -13 -450 400 000 Arial", "Select #2",
@@ -260,20 +269,23 @@ TEST_F(ControlTest, RotationTagTurnsTheAdvanceOfTheRunBeforeIt) {
 }
 
 TEST_F(ControlTest, RotatedAdvanceCarriesTheLineStartFromRunToRun) {
-  control.LetDrawX(600);
-  control.LetDrawY(3000);
-  control.LetRotate(450);
-  trace.Clear();
-  control.LetCaption(u"Wide<i>Mm<i>x");
-  ASSERT_EQ(trace.prints.size(), 3u);
-  const Pen second = Advance({600, 3000, 600}, RunWidth(u"Wide"), 450);
-  const Pen third = Advance(second, RunWidth(u"Mm"), 450);
-  EXPECT_EQ(trace.prints[1].x, static_cast<float>(second.x));
-  EXPECT_EQ(trace.prints[1].y, static_cast<float>(second.y));
-  EXPECT_EQ(trace.prints[2].x, static_cast<float>(third.x));
-  EXPECT_EQ(trace.prints[2].y, static_cast<float>(third.y));
-  // The surface's own advance is level: the pass, not the print, turned the pen.
-  EXPECT_NE(trace.prints[1].x, trace.prints[0].x_after);
+  // Tenths of a degree count: 45.5 degrees moves the pen otherwise than 45.
+  for (const std::int16_t tenths : {450, 455, -450}) {
+    control.LetDrawX(600);
+    control.LetDrawY(3000);
+    control.LetRotate(tenths);
+    trace.Clear();
+    control.LetCaption(u"Wide<i>Mm<i>x");
+    ASSERT_EQ(trace.prints.size(), 3u) << tenths;
+    const Pen second = Advance({600, 3000, 600}, RunWidth(u"Wide"), tenths);
+    const Pen third = Advance(second, RunWidth(u"Mm"), tenths);
+    EXPECT_EQ(trace.prints[1].x, static_cast<float>(second.x)) << tenths;
+    EXPECT_EQ(trace.prints[1].y, static_cast<float>(second.y)) << tenths;
+    EXPECT_EQ(trace.prints[2].x, static_cast<float>(third.x)) << tenths;
+    EXPECT_EQ(trace.prints[2].y, static_cast<float>(third.y)) << tenths;
+    // The surface's own advance is level: the pass, not the print, turned the pen.
+    EXPECT_NE(trace.prints[1].x, trace.prints[0].x_after) << tenths;
+  }
 }
 
 TEST_F(ControlTest, XTagMovesTheBaseOfTheRotatedAdvance) {

@@ -181,7 +181,8 @@ TEST(NumberText, PlainDecimalWithSevenSignificantDigits) {
       {"en_US", 1234567.0f, u"1234567"}, {"en_US", 12345678.0f, u"12345680"},
       {"en_US", 1e-5f, u"0.00001"},      {"en_US", 3e20f, u"300000000000000000000"},
       {"en_US", 1537.5f, u"1537.5"},     {"en_US", 123456.78f, u"123456.8"},
-      {"de_DE", 1234567.0f, u"1234567"},
+      {"de_DE", 1234567.0f, u"1234567"}, {"de_DE", 0.5f, u"0,5"},
+      {"de_DE", -0.25f, u"-0,25"},
   };
   for (const auto& c : cases) {
     LocaleScope locale(c.locale);
