@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/export.h"
+
 namespace host {
 
 enum class ErrorNumber : int {
@@ -25,7 +27,7 @@ enum class ErrorNumber : int {
   kNoSuchMember = 438,        // a late-bound name or identifier the object does not have
 };
 
-class PlatformError : public std::runtime_error {
+class SCRIVET_PLATFORM_EXPORT PlatformError : public std::runtime_error {
  public:
   PlatformError(ErrorNumber number, const std::string& description)
       : std::runtime_error(description), number_(number) {}

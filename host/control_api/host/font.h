@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "host/export.h"
+
 namespace host {
 
-class FontDescription {
+class SCRIVET_PLATFORM_EXPORT FontDescription {
  public:
   // The largest size the description accepts, in points; sizes of 0 or below, or above this,
   // raise kInvalidPropertyValue.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/user_control.h"
 #include "host/variant.h"
 
@@ -28,9 +29,9 @@ struct Guid {
 };
 
 // The 16 bytes of the identifier as they are stored in a file.
-std::array<std::uint8_t, 16> GuidBytes(const Guid& guid);
+SCRIVET_PLATFORM_EXPORT std::array<std::uint8_t, 16> GuidBytes(const Guid& guid);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-std::string GuidText(const Guid& guid);
+SCRIVET_PLATFORM_EXPORT std::string GuidText(const Guid& guid);
 
 // Status codes of the exports.
 using HResult = std::int32_t;
@@ -56,7 +57,7 @@ enum class MemberType : std::uint8_t {
   kColor,    // "OLE_COLOR": red in the low byte
   kEnum,     // a 32-bit enumeration named by the member's type_name
 };
-std::string_view MemberTypeName(MemberType type);
+SCRIVET_PLATFORM_EXPORT std::string_view MemberTypeName(MemberType type);
 
 enum MemberFlags : std::uint32_t {
   kMemberNoFlags = 0,
@@ -147,7 +148,7 @@ struct ClassDescription {
 };
 
 // An object handed out by DllGetClassObject for kIidClassFactory. Release ends the caller's use.
-class ClassFactory {
+class SCRIVET_PLATFORM_EXPORT ClassFactory {
  public:
   virtual std::unique_ptr<ControlInstance> CreateInstance() = 0;
   // While locked, the library answers DllCanUnloadNow with kSFalse.
@@ -160,13 +161,14 @@ class ClassFactory {
 
 // What the four exports call. None of them throws; a failure is a status code, and its text is
 // left for LastModuleError.
-HResult ModuleRegisterServer(const ClassDescription& description);
-HResult ModuleUnregisterServer(const ClassDescription& description);
-HResult ModuleGetClassObject(const ClassDescription& description, const Guid& class_id,
-                             const Guid& interface_id, void** object);
-HResult ModuleCanUnloadNow(const ClassDescription& description);
+SCRIVET_PLATFORM_EXPORT HResult ModuleRegisterServer(const ClassDescription& description);
+SCRIVET_PLATFORM_EXPORT HResult ModuleUnregisterServer(const ClassDescription& description);
+SCRIVET_PLATFORM_EXPORT HResult ModuleGetClassObject(const ClassDescription& description,
+                                                     const Guid& class_id, const Guid& interface_id,
+                                                     void** object);
+SCRIVET_PLATFORM_EXPORT HResult ModuleCanUnloadNow(const ClassDescription& description);
 // The text of the last failure of one of the calls above on this thread.
-std::string LastModuleError();
+SCRIVET_PLATFORM_EXPORT std::string LastModuleError();
 
 // The signatures of the exports, as the platform resolves them.
 using DllRegisterServerFn = HResult (*)();

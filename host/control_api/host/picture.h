@@ -4,9 +4,11 @@
 #include <memory>
 #include <string_view>
 
+#include "host/export.h"
+
 namespace host {
 
-class Picture {
+class SCRIVET_PLATFORM_EXPORT Picture {
  public:
   struct Image;  // the decoded pixels; defined by the platform
   Picture() = default;
@@ -22,6 +24,6 @@ class Picture {
 
 // Loads a picture file. The empty path gives an empty picture; a missing file raises
 // kFileNotFound, a file that is no picture (or is truncated or too large) kInvalidPicture.
-Picture LoadPicture(std::u16string_view path);
+SCRIVET_PLATFORM_EXPORT Picture LoadPicture(std::u16string_view path);
 
 }  // namespace host

@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "host/export.h"
 #include "host/variant.h"
 
 namespace host {
 
-class PropertyBag {
+class SCRIVET_PLATFORM_EXPORT PropertyBag {
  public:
   virtual ~PropertyBag() = default;
   // The stored value under key, or default_value when the key is absent.

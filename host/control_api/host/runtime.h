@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/errors.h"
+#include "host/export.h"
 #include "host/types.h"
 
 namespace host {
@@ -17,7 +18,8 @@ inline constexpr int kMsgBoxResultOk = 1;
 // Shows a modal message box through the process's message service; returns the button pressed.
 // A pending Err is the box's cause: the observer sees it (OnError) before the box, a service can
 // read it while it shows the box, and the box clears it.
-int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title);
+SCRIVET_PLATFORM_EXPORT int MsgBox(std::u16string_view prompt, int buttons,
+                                   std::u16string_view title);
 
 // The platform error a control's failure frame caught and has not yet reported, as the classic
 // runtime's Err object holds it between the failure and the handler's report.
@@ -26,33 +28,33 @@ struct ErrObject {
   std::u16string description;
 };
 // Never throws: failure frames call it. Without memory for the text, nothing is pending.
-void SetErr(ErrorNumber number, std::string_view description) noexcept;
-void ClearErr();
+SCRIVET_PLATFORM_EXPORT void SetErr(ErrorNumber number, std::string_view description) noexcept;
+SCRIVET_PLATFORM_EXPORT void ClearErr();
 // The pending error, or null. Per thread, as the frames that set it are.
-const ErrObject* Err();
+SCRIVET_PLATFORM_EXPORT const ErrObject* Err();
 
-OleColor RGB(int red, int green, int blue);
+SCRIVET_PLATFORM_EXPORT OleColor RGB(int red, int green, int blue);
 // The sixteen classic console colours; an index outside 0-15 raises kInvalidProcedureCall.
-OleColor QBColor(int index);
+SCRIVET_PLATFORM_EXPORT OleColor QBColor(int index);
 
 // Unicode's default upper-casing, independent of the locale ("i" becomes "I", "ß" "SS").
-std::u16string UCase(std::u16string_view text);
+SCRIVET_PLATFORM_EXPORT std::u16string UCase(std::u16string_view text);
 
 // Numbers read from text in the user's locale number format: blanks around the number, a sign
 // and a decimal fraction are allowed; the nearest integer is taken, an exact half going to the
 // even neighbour. Empty or non-numeric text raises kTypeMismatch, a result outside the target
 // range kOverflow.
-std::int16_t CInt(std::u16string_view text);
-std::int32_t CLng(std::u16string_view text);
-std::uint8_t CByte(std::u16string_view text);
+SCRIVET_PLATFORM_EXPORT std::int16_t CInt(std::u16string_view text);
+SCRIVET_PLATFORM_EXPORT std::int32_t CLng(std::u16string_view text);
+SCRIVET_PLATFORM_EXPORT std::uint8_t CByte(std::u16string_view text);
 // The same rules for a whole number held in a double (a fraction rounds half to even).
-std::int16_t CInt(double value);
-std::int32_t CLng(double value);
+SCRIVET_PLATFORM_EXPORT std::int16_t CInt(double value);
+SCRIVET_PLATFORM_EXPORT std::int32_t CLng(double value);
 
 // The ordinary decimal text of a number in the locale's number format, with the significant
 // digits its type holds (7 for a single, 15 for a double): no exponent, no leading blank, no
 // trailing zeros (1680, 2297.5 or 2297,5).
-std::u16string NumberText(float value);
-std::u16string NumberText(double value);
+SCRIVET_PLATFORM_EXPORT std::u16string NumberText(float value);
+SCRIVET_PLATFORM_EXPORT std::u16string NumberText(double value);
 
 }  // namespace host

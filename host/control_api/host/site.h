@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/variant.h"
 
 namespace host {
 
-class Site {
+class SCRIVET_PLATFORM_EXPORT Site {
  public:
   virtual ~Site() = default;
   // The host's name for the instance, such as "Scrivet1".

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/font.h"
 #include "host/picture.h"
 #include "host/property_bag.h"
@@ -18,7 +19,7 @@ namespace host {
 
 class Surface;  // the platform's drawing surface behind a user control
 
-class UserControl {
+class SCRIVET_PLATFORM_EXPORT UserControl {
  public:
   UserControl();
   virtual ~UserControl();

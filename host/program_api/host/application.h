@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "host/export.h"
+
 namespace host {
 
 enum class ApplicationKind {
@@ -16,7 +18,7 @@ enum class ApplicationKind {
   kWithGraphics,
 };
 
-class HeadlessApplication {
+class SCRIVET_PLATFORM_EXPORT HeadlessApplication {
  public:
   // The platform takes the options it knows out of argv and lowers argc to match, so a program
   // that wants its whole command line copies it first. argc and argv must outlive the object.

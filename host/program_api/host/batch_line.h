@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/export.h"
 #include "host/variant.h"
 
 namespace host {
@@ -24,7 +25,7 @@ struct BatchJobLine {
 };
 
 // Raises PlatformError (kInvalidFileFormat) saying what is wrong with the line.
-BatchJobLine ParseBatchJobLine(std::string_view line);
+SCRIVET_PLATFORM_EXPORT BatchJobLine ParseBatchJobLine(std::string_view line);
 
 struct BatchMessage {
   std::u16string text;
@@ -41,6 +42,6 @@ struct BatchResultLine {
 
 // One compact line of JSON, without its line end. Whole numbers stay numbers, booleans
 // true/false, text is text (a U+0000 as \u0000).
-std::string BatchResultText(const BatchResultLine& result);
+SCRIVET_PLATFORM_EXPORT std::string BatchResultText(const BatchResultLine& result);
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "host/export.h"
 #include "host/module.h"
 #include "host/user_control.h"
 #include "host/variant.h"
@@ -30,7 +31,7 @@ struct MemberInfo {
 // Late binding on one object. Names compare case-insensitively. Unknown names and values that
 // do not convert to the member's type raise PlatformError for the caller; errors inside the
 // member stay the control's own reports.
-class Dispatch {
+class SCRIVET_PLATFORM_EXPORT Dispatch {
  public:
   virtual ~Dispatch() = default;
   virtual std::int32_t GetIDOfName(std::u16string_view name) = 0;
@@ -44,7 +45,7 @@ class Dispatch {
 };
 
 // A control created from a registered library; keeps the library loaded while it lives.
-class ControlInstance {
+class SCRIVET_PLATFORM_EXPORT ControlInstance {
  public:
   virtual ~ControlInstance() = default;
   virtual UserControl& control() = 0;
@@ -55,13 +56,13 @@ class ControlInstance {
 // Creates the control registered under the programmatic identifier (for instance
 // "Scrivet_Control_Demo.Scrivet"). Raises PlatformError with a clear description when the
 // identifier is not registered or its library is missing, foreign or lacks the exports.
-std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid);
+SCRIVET_PLATFORM_EXPORT std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid);
 
 class PlacedControl;  // container.h
 
 // Late binding on a placed control: the extender's members answer first (Name, and Left, Top,
 // Width and Height as single-precision twips), then the control's own members. The object
 // refers to the placed control and must not outlive it.
-std::unique_ptr<Dispatch> LateBound(PlacedControl& placed);
+SCRIVET_PLATFORM_EXPORT std::unique_ptr<Dispatch> LateBound(PlacedControl& placed);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/export.h"
 #include "host/site.h"
 #include "host/user_control.h"
 #include "host/variant.h"
@@ -19,7 +20,7 @@ class ControlInstance;  // a control created through the component registry (com
 class MessageService;   // message_service.h
 
 // A control on the container, with its extender.
-class PlacedControl : public Site {
+class SCRIVET_PLATFORM_EXPORT PlacedControl : public Site {
  public:
   using EventHandler = std::function<void(std::u16string_view event, std::span<const ByRef> args)>;
   using ChangeHandler = std::function<void(std::u16string_view key)>;
@@ -69,7 +70,7 @@ class PlacedControl : public Site {
   std::vector<std::u16string> changed_keys_;
 };
 
-class Container {
+class SCRIVET_PLATFORM_EXPORT Container {
  public:
   Container();
   ~Container();

@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <string>
 
+#include "host/export.h"
+
 namespace host {
 
 // The whole regular file at path, at most max_bytes. Raises PlatformError: kFileNotFound
 // "File not found: '<path>'" for a missing file, otherwise "Cannot read '<path>': <why>".
-std::string ReadInputFile(const std::string& path, std::size_t max_bytes);
+SCRIVET_PLATFORM_EXPORT std::string ReadInputFile(const std::string& path, std::size_t max_bytes);
 
 // The regular file at path open for reading, as a descriptor the caller closes; reads on it
 // block as on any file. Raises PlatformError as ReadInputFile does.
-int OpenInputFile(const std::string& path);
+SCRIVET_PLATFORM_EXPORT int OpenInputFile(const std::string& path);
 
 }  // namespace host

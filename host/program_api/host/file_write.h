@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
+
 namespace host {
 
 // Replaces the file at path with bytes: they go to a temporary file beside it, which is renamed
@@ -14,13 +16,13 @@ namespace host {
 // FIFO or directory is refused. A symbolic link's target is replaced, and a replaced file keeps
 // its permissions. Raises PlatformError (kPermissionDenied) as
 // "Cannot write '<path>': <the system's reason>".
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+SCRIVET_PLATFORM_EXPORT void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Writes bytes to standard output and flushes them, checking both; raises PlatformError
 // "Cannot write to standard output: <the system's reason>".
-void WriteStandardOutput(std::string_view bytes);
+SCRIVET_PLATFORM_EXPORT void WriteStandardOutput(std::string_view bytes);
 
 // The same for a path where "-" means standard output.
-void WriteOutput(const std::string& path, std::string_view bytes);
+SCRIVET_PLATFORM_EXPORT void WriteOutput(const std::string& path, std::string_view bytes);
 
 }  // namespace host

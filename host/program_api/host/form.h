@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/export.h"
 #include "host/property_bag.h"
 #include "host/variant.h"
 
@@ -39,10 +40,10 @@ class PlacedControl;
 // compares two variants: numbers (booleans count as -1 and 0) by value, whatever their types;
 // text by exact, case-sensitive comparison; Empty as 0 beside a number and as "" beside text;
 // a number never equals a text, even "0" and 0.
-bool VariantEquals(const Variant& value, const Variant& default_value);
+SCRIVET_PLATFORM_EXPORT bool VariantEquals(const Variant& value, const Variant& default_value);
 
 // A property bag held in memory; entries keep the order of their first writing.
-class StoredPropertyBag : public PropertyBag {
+class SCRIVET_PLATFORM_EXPORT StoredPropertyBag : public PropertyBag {
  public:
   struct Entry {
     std::u16string key;
@@ -96,28 +97,30 @@ struct FormDesign {
 // unreadable one kPermissionDenied; a file that is not a form document (not JSON, cut off,
 // keys of the wrong type) kInvalidFileFormat, with the file, the reason and, for JSON errors,
 // the line and column.
-FormDesign ReadFormFile(const std::string& path);
+SCRIVET_PLATFORM_EXPORT FormDesign ReadFormFile(const std::string& path);
 // The same for text already in memory; source names it in error messages.
-FormDesign ParseFormText(std::string_view text, const std::string& source);
+SCRIVET_PLATFORM_EXPORT FormDesign ParseFormText(std::string_view text, const std::string& source);
 // Writes the form file (all or nothing, only over a regular file). Raises kPermissionDenied with
 // the system's reason when it cannot be written.
-void WriteFormFile(const FormDesign& form, const std::string& path);
-std::string FormText(const FormDesign& form);
+SCRIVET_PLATFORM_EXPORT void WriteFormFile(const FormDesign& form, const std::string& path);
+SCRIVET_PLATFORM_EXPORT std::string FormText(const FormDesign& form);
 
 // The design settings of a placed control: its extender's name, position and size, the
 // platform's extent entries, then whatever the control's write handler stores in its bag.
-ControlDesign SaveControl(PlacedControl& placed, std::u16string_view progid = {});
+SCRIVET_PLATFORM_EXPORT ControlDesign SaveControl(PlacedControl& placed,
+                                                  std::u16string_view progid = {});
 // Hands the stored properties to the control's read handler.
-void RestoreControl(PlacedControl& placed, const ControlDesign& design);
+SCRIVET_PLATFORM_EXPORT void RestoreControl(PlacedControl& placed, const ControlDesign& design);
 
 // Saves every placed control of the container (its write handler fills its property bag) to
 // path. Raises PlatformError when the file cannot be written.
-void SaveControls(Container& container, const std::string& path);
+SCRIVET_PLATFORM_EXPORT void SaveControls(Container& container, const std::string& path);
 // Restores the stored properties of the placed controls named in the document at path (each
 // control's read handler reads its bag). Raises PlatformError when the file cannot be read or
 // parsed, or when it holds none of the container's controls.
-void LoadControls(Container& container, const std::string& path);
+SCRIVET_PLATFORM_EXPORT void LoadControls(Container& container, const std::string& path);
 // The same for a document already read; source names it in error messages.
-void LoadControls(Container& container, const FormDesign& form, const std::string& source);
+SCRIVET_PLATFORM_EXPORT void LoadControls(Container& container, const FormDesign& form,
+                                          const std::string& source);
 
 }  // namespace host

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
+
 namespace host {
 
 class Dispatch;
 
 // A window made from a form file.
-class Form {
+class SCRIVET_PLATFORM_EXPORT Form {
  public:
   virtual ~Form() = default;
 
@@ -35,7 +37,7 @@ class Form {
 // A program's handlers for the events of its start-up form. Neither traps failures: an error
 // that leaves a handler is the platform's to show (a modal "Run-time error" box), after which
 // the program ends.
-class FormProgram {
+class SCRIVET_PLATFORM_EXPORT FormProgram {
  public:
   virtual ~FormProgram() = default;
   // The window has been created with its controls, which have restored their stored
@@ -49,7 +51,7 @@ class FormProgram {
 // the controls become modal boxes on the screen from then on. In a Qt host that has made its
 // QApplication already, it uses that one (and Run runs its event loop); an application without
 // widgets there raises PlatformError.
-class FormApplication {
+class SCRIVET_PLATFORM_EXPORT FormApplication {
  public:
   FormApplication(int& argc, char** argv);
   ~FormApplication();
@@ -75,6 +77,6 @@ class FormApplication {
 };
 
 // The folder that holds the running program, where its form files are installed.
-std::string ProgramDirectory();
+SCRIVET_PLATFORM_EXPORT std::string ProgramDirectory();
 
 }  // namespace host

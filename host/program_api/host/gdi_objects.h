@@ -3,10 +3,12 @@
 
 #include <cstddef>
 
+#include "host/export.h"
+
 namespace host {
 
 // How many font objects are alive: made and not yet deleted. A pass that leaks its run font
 // shows here.
-std::size_t LiveFontCount();
+SCRIVET_PLATFORM_EXPORT std::size_t LiveFontCount();
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/module.h"
 #include "host/types.h"
 
@@ -28,27 +29,31 @@ inline constexpr const char* kResourceSection = ".scrivet.resources";
 
 // The resources embedded in a control library, keyed by name, each as its bytes. Reads the file
 // only. Raises PlatformError when the file is missing, not a library or carries no resources.
-std::map<std::string, std::string> ReadModuleResources(const std::string& path);
+SCRIVET_PLATFORM_EXPORT std::map<std::string, std::string> ReadModuleResources(
+    const std::string& path);
 
 // The type library: the library's attributes, then the default interface with its properties,
 // the event interface, the enumerations and the class.
-std::string MakeTypeLibrary(const ClassDescription& description);
+SCRIVET_PLATFORM_EXPORT std::string MakeTypeLibrary(const ClassDescription& description);
 
 // 32-bit little-endian 16, then the identifier's 16 bytes.
-std::string MakeInterfaceRecord(const Guid& id);
+SCRIVET_PLATFORM_EXPORT std::string MakeInterfaceRecord(const Guid& id);
 
 // The version entry of the library file named file_name, with OLESelfRegister.
-std::string MakeVersionEntry(const ClassDescription& description, std::string_view file_name);
+SCRIVET_PLATFORM_EXPORT std::string MakeVersionEntry(const ClassDescription& description,
+                                                     std::string_view file_name);
 
 // The toolbox image as a BMP: on light grey, `upright` from the top-left corner and `turned` a
 // quarter turn anticlockwise along the bottom-right edge, reading upwards, both in bold 12-pixel
 // Liberation Sans. Quarter turns and no smoothing keep letters this small crisp.
-std::string MakeToolboxBitmap(std::u16string_view upright, OleColor upright_color,
-                              std::u16string_view turned, OleColor turned_color);
+SCRIVET_PLATFORM_EXPORT std::string MakeToolboxBitmap(std::u16string_view upright,
+                                                      OleColor upright_color,
+                                                      std::u16string_view turned,
+                                                      OleColor turned_color);
 
 // Every resource of the library file with its size and what it holds, then its type library
 // member by member; read from the file without running any of its code. Raises PlatformError
 // when the file is missing, not a library or carries no resources.
-std::string DescribeLibrary(const std::string& path);
+SCRIVET_PLATFORM_EXPORT std::string DescribeLibrary(const std::string& path);
 
 }  // namespace host

@@ -3,9 +3,11 @@
 
 #include <string_view>
 
+#include "host/export.h"
+
 namespace host {
 
-class MessageService {
+class SCRIVET_PLATFORM_EXPORT MessageService {
  public:
   virtual ~MessageService() = default;
   // Shows the box and returns the button pressed.
@@ -14,12 +16,12 @@ class MessageService {
 
 // The process's service; MsgBox uses it. Without one set, boxes are answered with OK and
 // written to standard error as "MsgBox[16] Error: <text>".
-void SetMessageService(MessageService* service);
-MessageService* CurrentMessageService();
+SCRIVET_PLATFORM_EXPORT void SetMessageService(MessageService* service);
+SCRIVET_PLATFORM_EXPORT MessageService* CurrentMessageService();
 
 // While it lives, boxes go to `service` (when it is not null), then to the service before it
 // again: the boxes of one placed control reach its own host while a call into it runs.
-class ScopedMessageService {
+class SCRIVET_PLATFORM_EXPORT ScopedMessageService {
  public:
   explicit ScopedMessageService(MessageService* service);
   ~ScopedMessageService();

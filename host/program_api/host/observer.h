@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/types.h"
 
 namespace host {
@@ -16,7 +17,7 @@ struct CreateFontArgs {
   std::string face_name;
 };
 
-class PlatformObserver {
+class SCRIVET_PLATFORM_EXPORT PlatformObserver {
  public:
   virtual ~PlatformObserver() = default;
   virtual void OnPropertyChanged(std::u16string_view /*key*/) {}
@@ -34,7 +35,7 @@ class PlatformObserver {
 };
 
 // One observer for the process (the platform runs controls on one user-interface thread).
-void SetPlatformObserver(PlatformObserver* observer);
-PlatformObserver* CurrentPlatformObserver();
+SCRIVET_PLATFORM_EXPORT void SetPlatformObserver(PlatformObserver* observer);
+SCRIVET_PLATFORM_EXPORT PlatformObserver* CurrentPlatformObserver();
 
 }  // namespace host

@@ -3,15 +3,17 @@
 
 #include <string>
 
+#include "host/export.h"
+
 namespace host {
 
 // The path made absolute against the current folder, with "." and ".." folded and no link
 // followed. Raises PlatformError (kBadFileName) for a path that is not valid UTF-8 or holds a
 // U+0000: the platform names files as text, so such a name would otherwise look like a missing
 // file.
-std::string AbsolutePath(const std::string& path);
+SCRIVET_PLATFORM_EXPORT std::string AbsolutePath(const std::string& path);
 // The absolute path with every link resolved; empty when the file does not exist. Raises as
 // AbsolutePath does.
-std::string CanonicalPath(const std::string& path);
+SCRIVET_PLATFORM_EXPORT std::string CanonicalPath(const std::string& path);
 
 }  // namespace host

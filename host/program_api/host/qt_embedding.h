@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "host/export.h"
+
 class QWidget;
 
 namespace host {
@@ -18,16 +20,16 @@ class UserControl;
 // size, follows every change of the control's surface and turns the mouse events over it into
 // the control's surface events (MouseDown, MouseUp, Click, DblClick, MouseMove). The placed
 // control must outlive it.
-QWidget* CreateControlView(PlacedControl& placed, QWidget* parent);
+SCRIVET_PLATFORM_EXPORT QWidget* CreateControlView(PlacedControl& placed, QWidget* parent);
 
 // The control's surface composed as a window shows it (the picture, the drawing over it and
 // the border), the control's 320 x 240 pixels.
-QImage ShownImage(const UserControl& control);
+SCRIVET_PLATFORM_EXPORT QImage ShownImage(const UserControl& control);
 
 // A modal message box over `parent`'s window (the active window when null) with the buttons
 // and icon the classic value asks for (16 is OK with the critical-stop icon); returns the
 // classic value of the button pressed.
-int ShowMessageBox(QWidget* parent, std::u16string_view prompt, int buttons,
-                   std::u16string_view title);
+SCRIVET_PLATFORM_EXPORT int ShowMessageBox(QWidget* parent, std::u16string_view prompt, int buttons,
+                                           std::u16string_view title);
 
 }  // namespace host

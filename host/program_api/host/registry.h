@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/export.h"
+
 namespace host {
 
 // Which registry a registration writes: the user's own, or the system's beneath it, which
@@ -17,11 +19,11 @@ enum class RegistryScope { kUser, kSystem };
 // only registry); otherwise, for the user, registry.json under scrivet/ in $XDG_CONFIG_HOME (or
 // ~/.config), and for the system, the same under the first folder of $XDG_CONFIG_DIRS (or
 // /etc/xdg).
-std::string RegistryPath(RegistryScope scope = RegistryScope::kUser);
+SCRIVET_PLATFORM_EXPORT std::string RegistryPath(RegistryScope scope = RegistryScope::kUser);
 // The registry files a lookup reads, first to last: $SCRIVET_REGISTRY alone when set,
 // otherwise the user's, then scrivet/registry.json in each folder of $XDG_CONFIG_DIRS (or
 // /etc/xdg). An identifier in an earlier file shadows the same identifier in a later one.
-std::vector<std::string> RegistrySearchPath();
+SCRIVET_PLATFORM_EXPORT std::vector<std::string> RegistrySearchPath();
 
 struct RegistryEntry {
   std::string progid;
@@ -32,20 +34,24 @@ struct RegistryEntry {
 
 // Every entry of the scope's registry file; a file that does not exist is an empty registry.
 // Raises PlatformError for a damaged file, one that is not a regular file or is over 16 MB.
-std::vector<RegistryEntry> ReadRegistry(RegistryScope scope = RegistryScope::kUser);
+SCRIVET_PLATFORM_EXPORT std::vector<RegistryEntry> ReadRegistry(
+    RegistryScope scope = RegistryScope::kUser);
 // The entry for the identifier (compared case-insensitively) in the first registry file of
 // RegistrySearchPath() that has one, if any. A damaged entry of another identifier does not
 // stop the lookup: it is named on standard error and passed over.
-std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid);
+SCRIVET_PLATFORM_EXPORT std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid);
 
 // Loads the library and calls its DllRegisterServer or DllUnregisterServer, which write the
 // scope's registry. Raises PlatformError with a clear description when it cannot be loaded,
 // lacks the export, does not mark itself as self-registering, or the call fails.
-void RegisterLibrary(const std::string& path, RegistryScope scope = RegistryScope::kUser);
-void UnregisterLibrary(const std::string& path, RegistryScope scope = RegistryScope::kUser);
+SCRIVET_PLATFORM_EXPORT void RegisterLibrary(const std::string& path,
+                                             RegistryScope scope = RegistryScope::kUser);
+SCRIVET_PLATFORM_EXPORT void UnregisterLibrary(const std::string& path,
+                                               RegistryScope scope = RegistryScope::kUser);
 // Removes the scope's entries whose programmatic identifier or class identifier ("{...}") is
 // name, compared case-insensitively, or whose library is the path name, without loading any
 // library: an entry whose library is gone can still be removed. Whether there was any.
-bool UnregisterIdentifier(const std::string& name, RegistryScope scope = RegistryScope::kUser);
+SCRIVET_PLATFORM_EXPORT bool UnregisterIdentifier(const std::string& name,
+                                                  RegistryScope scope = RegistryScope::kUser);
 
 }  // namespace host

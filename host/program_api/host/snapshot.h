@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/export.h"
 #include "host/user_control.h"
 
 namespace host {
@@ -28,21 +29,23 @@ inline constexpr double kMaxScale = 8;
 
 // Whether a picture in the format at the scale replays the control's drawing, and so needs its
 // record (RecordDrawing) from before the control paints.
-bool NeedsRecordedDrawing(ImageFormat format, double scale);
+SCRIVET_PLATFORM_EXPORT bool NeedsRecordedDrawing(ImageFormat format, double scale);
 
 // Makes the control's surface keep a record of what each pass paints (since its last Cls), for
 // the pictures that replay it. Call it before the control paints: right after placing it.
-void RecordDrawing(UserControl& control);
+SCRIVET_PLATFORM_EXPORT void RecordDrawing(UserControl& control);
 
 // The control's surface, composed as a window shows it (the picture, the drawing over it and
 // the border), encoded in the format at the scale. Raises PlatformError when the encoder fails,
 // for a scale outside kMinScale to kMaxScale, and when the picture needs a record the surface
 // did not keep.
-std::string EncodeSurface(const UserControl& control, ImageFormat format, double scale = 1);
+SCRIVET_PLATFORM_EXPORT std::string EncodeSurface(const UserControl& control, ImageFormat format,
+                                                  double scale = 1);
 
 // Writes the picture to a PNG file, whole or not at all (as WriteFileAtomically writes). False
 // when it cannot be written.
-[[nodiscard]] bool SaveSurfacePng(const UserControl& control, const std::string& path);
+[[nodiscard]] SCRIVET_PLATFORM_EXPORT bool SaveSurfacePng(const UserControl& control,
+                                                          const std::string& path);
 
 // A picture as 8-bit red, green, blue and alpha, row after row from the top, each row `stride`
 // bytes from the one before.
@@ -55,13 +58,13 @@ struct RgbaPicture {
 
 // The control's surface composed as SaveSurfacePng writes it (the control's 320 x 240 pixels),
 // in memory.
-RgbaPicture ShownPixels(const UserControl& control);
+SCRIVET_PLATFORM_EXPORT RgbaPicture ShownPixels(const UserControl& control);
 
 // From this call on the surface keeps the text the control prints on it, so that a host can
 // tell a reader of the screen what it shows.
-void KeepPrintedText(UserControl& control);
+SCRIVET_PLATFORM_EXPORT void KeepPrintedText(UserControl& control);
 // The text printed since the surface was last cleared, in the order printed: the runs of a
 // caption without its tags, with the line breaks as printed. Empty unless kept.
-std::u16string PrintedText(const UserControl& control);
+SCRIVET_PLATFORM_EXPORT std::u16string PrintedText(const UserControl& control);
 
 }  // namespace host

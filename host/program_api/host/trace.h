@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/export.h"
 #include "host/observer.h"
 
 namespace host {
 
-class TraceWriter final : public PlatformObserver {
+class SCRIVET_PLATFORM_EXPORT TraceWriter final : public PlatformObserver {
  public:
   // Appends each line to out, which the caller writes where it goes once the run is over.
   explicit TraceWriter(std::string& out) : out_(out) {}

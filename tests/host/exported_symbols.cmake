@@ -1,0 +1,50 @@
+# cmake -DLIBRARY=... -DHEADERS="DIR;DIR" -P exported_symbols.cmake
+# The platform library exports what its boundary headers declare and nothing else: every
+# exported name is the platform's (host::NAME with NAME declared in a header): no internals, no
+# instances of the standard library's or Qt's templates.
+execute_process(COMMAND nm -DC --defined-only ${LIBRARY}
+  RESULT_VARIABLE status OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm ${LIBRARY} failed: ${err}")
+endif()
+
+set(declared "")
+foreach(dir IN LISTS HEADERS)
+  file(GLOB headers ${dir}/host/*.h)
+  foreach(header IN LISTS headers)
+    file(READ ${header} text)
+    string(APPEND declared "${text}")
+  endforeach()
+endforeach()
+
+string(REPLACE "\n" ";" lines "${symbols}")
+set(strays "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  math(EXPR count "${count} + 1")
+  # "ADDRESS TYPE NAME": the name without its kind (vtable, typeinfo) and parameters.
+  string(REGEX REPLACE "^[0-9a-f]* . " "" name "${line}")
+  string(REGEX REPLACE "^(vtable|typeinfo|typeinfo name|VTT|guard variable) for " "" name "${name}")
+  if(name MATCHES "^(_edata|_end|__bss_start|_init|_fini)$")
+    continue()
+  endif()
+  # The boundary has no namespaces inside host::; host::gdi:: and the like are internals.
+  if(name MATCHES "^host::([A-Za-z_][A-Za-z0-9_]*)" AND NOT name MATCHES "^host::[a-z_]+::")
+    set(top ${CMAKE_MATCH_1})
+    string(REGEX MATCH "[^A-Za-z0-9_]${top}[^A-Za-z0-9_]" found "${declared}")
+    if(found)
+      continue()
+    endif()
+  endif()
+  string(APPEND strays "  ${name}\n")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${LIBRARY} exports nothing")
+endif()
+if(NOT strays STREQUAL "")
+  message(FATAL_ERROR "${LIBRARY} exports what no boundary header declares:\n${strays}")
+endif()
+message(STATUS "${count} exported symbols, all declared by the boundary headers")
