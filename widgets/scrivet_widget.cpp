@@ -156,7 +156,20 @@ struct ScrivetWidget::Private {
     UpdateAccessibleName();
     std::vector<std::u16string> keys;
     keys.swap(pending);
+    // Two values change without a report of their own: a rotation tag sets Rotate, and Rotate's
+    // wrap rule sets WrapText. Their signals follow the values, so that a binding stays true.
+    NoteUnreported(keys, u"Rotate", q.rotate(), known_rotate);
+    NoteUnreported(keys, u"WrapText", q.wrapText(), known_wrap_text);
     for (const std::u16string& key : keys) Notify(key);
+  }
+
+  template <class Value>
+  static void NoteUnreported(std::vector<std::u16string>& keys, std::u16string_view key, Value now,
+                             Value& known) {
+    if (now != known && std::find(keys.begin(), keys.end(), key) == keys.end()) {
+      keys.emplace_back(key);
+    }
+    known = now;
   }
 
   void Notify(std::u16string_view key) {
@@ -216,6 +229,8 @@ struct ScrivetWidget::Private {
   std::vector<std::u16string> pending;
   int depth = 0;
   bool flush_posted = false;
+  int known_rotate = 0;  // as a new control holds them
+  bool known_wrap_text = false;
   QString error;
 };
 

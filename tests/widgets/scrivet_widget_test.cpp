@@ -123,9 +123,24 @@ TEST(ScrivetWidget, ChangeSignalsComeAfterTheAssignmentHasPainted) {
   widget.setCaption(QStringLiteral("<t=qbcolor(12)>red"));
   EXPECT_EQ(heard,
             (std::vector<std::string>{"caption <t=qbcolor(12)>red ink yes", "foreColor #ff0000"}));
+  // A rotation tag turns the control without a report of Rotate, and a turn switches wrapping
+  // off without a report of WrapText: their signals follow the values all the same.
+  QSignalSpy rotated(&widget, &ScrivetWidget::rotateChanged);
+  QSignalSpy wrapped(&widget, &ScrivetWidget::wrapTextChanged);
+  widget.setWrapText(true);
+  widget.setCaption(QStringLiteral("<r=900>up"));
+  ASSERT_EQ(rotated.count(), 1);
+  EXPECT_EQ(rotated[0][0], 900);
+  // Reported once, not twice; the caption's tag turns it back to 900, and wrapping goes off.
+  widget.setRotate(450);
+  widget.setCaption(QStringLiteral("level"));  // Rotate stays: no signal
+  EXPECT_EQ(rotated.count(), 2);
+  EXPECT_EQ(wrapped.count(), 2);
+  EXPECT_EQ(rotated[1][0], 900);
+  EXPECT_EQ(wrapped[1][0], false);
   // A rotation outside the control's 16 bits never reaches it.
   widget.setRotate(40000);
-  EXPECT_EQ(widget.rotate(), 0);
+  EXPECT_EQ(widget.rotate(), 900);
 }
 
 TEST(ScrivetWidget, MouseInputRaisesTheControlsEventsInTwips) {
