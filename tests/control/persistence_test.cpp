@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <vector>
 
 #include "control_fixture.h"
@@ -217,6 +218,7 @@ TEST(PropertyValues, StoredValuesConvertToTheirDestinations) {
       fails([] { ToLong(Variant(std::u16string(u"x"))); }, host::ErrorNumber::kTypeMismatch));
   EXPECT_TRUE(fails([] { ToBoolean(Variant(std::u16string(u"maybe"))); },
                     host::ErrorNumber::kTypeMismatch));
+  EXPECT_TRUE(fails([] { ToText(Variant(std::nan(""))); }, host::ErrorNumber::kTypeMismatch));
 }
 
 }  // namespace
