@@ -11,12 +11,11 @@
 #include "gdi/handles.h"
 #include "host/gdi_objects.h"
 #include "host/observer.h"
-#include "surface/surface.h"
 
 namespace host {
 namespace {
 
-using Object = std::variant<std::monostate, gdi::LazyFont, Surface*>;
+using Object = std::variant<std::monostate, gdi::LazyFont, gdi::DeviceContext*>;
 
 // The objects live in numbered slots; a handle is a slot's number with the slot's generation
 // above it. Freeing a slot moves its generation on, so a handle's value is never given out twice
@@ -88,20 +87,20 @@ constexpr int kPlanes = 14;
 
 namespace gdi {
 
-Hdc RegisterSurface(Surface* surface) {
-  return Table().Add<Surface*>(surface);
+Hdc RegisterSurface(DeviceContext* surface) {
+  return Table().Add<DeviceContext*>(surface);
 }
 
 void UnregisterSurface(Hdc dc) {
   auto& table = Table();
-  if (Object* object = table.Find(dc); object && std::holds_alternative<Surface*>(*object)) {
+  if (Object* object = table.Find(dc); object && std::holds_alternative<DeviceContext*>(*object)) {
     table.Remove(dc);
   }
 }
 
-Surface* SurfaceOfDc(Hdc dc) {
+DeviceContext* SurfaceOfDc(Hdc dc) {
   Object* object = Table().Find(dc);
-  auto* const* surface = object ? std::get_if<Surface*>(object) : nullptr;
+  auto* const* surface = object ? std::get_if<DeviceContext*>(object) : nullptr;
   return surface ? *surface : nullptr;
 }
 
@@ -132,7 +131,7 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
 
 Hgdiobj SelectObject(Hdc dc, Hgdiobj object) {
   if (auto* observer = CurrentPlatformObserver()) observer->OnSelectObject(dc, object);
-  Surface* surface = gdi::SurfaceOfDc(dc);
+  gdi::DeviceContext* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
   if (object != gdi::kSurfaceFontObject && !gdi::FontOfObject(object)) return 0;
   return surface->SelectFontObject(object);
@@ -152,16 +151,16 @@ bool DeleteObject(Hgdiobj object) {
 }
 
 int GetDeviceCaps(Hdc dc, int index) {
-  const Surface* surface = gdi::SurfaceOfDc(dc);
+  const gdi::DeviceContext* surface = gdi::SurfaceOfDc(dc);
   if (!surface) return 0;
   switch (index) {
     case LOGPIXELSY:
     case kLogPixelsX:
       return kSurfaceDpi;
     case kHorzRes:
-      return surface->Drawing().width();
+      return surface->PixelWidth();
     case kVertRes:
-      return surface->Drawing().height();
+      return surface->PixelHeight();
     case kBitsPixel:
       return 32;
     case kPlanes:

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "gdi/handles.h"
 #include "host/font.h"
 #include "host/picture.h"
 #include "host/types.h"
@@ -22,7 +23,7 @@
 
 namespace host {
 
-class Surface {
+class Surface final : public gdi::DeviceContext {
  public:
   // A new surface is 4800 x 3600 twips (320 x 240 pixels).
   static constexpr float kDefaultWidth = 4800;
@@ -51,7 +52,7 @@ class Surface {
   Hdc hdc() const { return hdc_; }
   // The font object selected into the device context (the stock object or a live font object);
   // returns the object selected before.
-  Hgdiobj SelectFontObject(Hgdiobj object);
+  Hgdiobj SelectFontObject(Hgdiobj object) override;
   Hgdiobj SelectedFontObject() const { return selected_; }
 
   // --- Size, colours, border, picture ------------------------------------------------------------
@@ -61,8 +62,8 @@ class Surface {
   // kInvalidPropertyValue for a size below 0, above kMaxSide or not a number.
   bool SetWidth(float twips);
   bool SetHeight(float twips);
-  int PixelWidth() const { return ink_.Width(); }
-  int PixelHeight() const { return ink_.Height(); }
+  int PixelWidth() const override { return ink_.Width(); }
+  int PixelHeight() const override { return ink_.Height(); }
 
   OleColor BackColor() const { return back_color_; }
   void SetBackColor(OleColor color);
