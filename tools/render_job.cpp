@@ -14,6 +14,7 @@
 #include "host/form.h"
 #include "host/message_service.h"
 #include "host/observer.h"
+#include "host/snapshot.h"
 #include "host/text.h"
 #include "host/trace.h"
 #include "render_input.h"
@@ -159,9 +160,11 @@ std::string EnumerationNames(const host::MemberInfo* member) {
   return text;
 }
 
-// Performs every write once more, untraced, and reports the time per write.
-void Repeat(host::Dispatch& late, const std::vector<std::pair<std::int32_t, host::Variant>>& writes,
-            int times, HeadlessMessages& messages) {
+// Performs every write once more, untraced, and reports the time per write, each counted until
+// the picture a window would show is up to date.
+void Repeat(host::Dispatch& late, const host::UserControl& control,
+            const std::vector<std::pair<std::int32_t, host::Variant>>& writes, int times,
+            HeadlessMessages& messages) {
   host::PlatformObserver* observer = host::CurrentPlatformObserver();
   host::SetPlatformObserver(nullptr);
   messages.quiet = true;
@@ -171,6 +174,7 @@ void Repeat(host::Dispatch& late, const std::vector<std::pair<std::int32_t, host
     for (const auto& [dispid, value] : writes) {
       const auto start = std::chrono::steady_clock::now();
       late.Let(dispid, value);
+      host::UpdateShownPicture(control);
       const auto end = std::chrono::steady_clock::now();
       micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
@@ -246,7 +250,7 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
                                       EnumerationNames(Find(members, job.sets[i].property))};
     }
   }
-  if (job.repeat > 0) Repeat(*late, writes, job.repeat, messages);
+  if (job.repeat > 0) Repeat(*late, placed.control(), writes, job.repeat, messages);
   if (job.save) FileStep([&] { Save(placed, *job.save); });
   for (std::size_t i = 0; i < reads.size(); ++i) {
     result.gets.emplace_back(job.gets[i], late->Get(reads[i]));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/run_raster.h"
+#include "surface/shown_picture.h"
 
 namespace host {
 
@@ -39,6 +40,7 @@ void InkLayer::Clear() {
   uchar* const bits = ink_.bits();
   const qsizetype stride = ink_.bytesPerLine();
   for (const QRect& area : inked_) {
+    if (shown_) shown_->InkChanged(area);
     uchar* row = bits + area.top() * stride + area.left() * 4;
     const std::size_t bytes = std::size_t(area.width()) * 4;
     for (int rows = area.height(); rows > 0; --rows, row += stride) std::memset(row, 0, bytes);
@@ -49,6 +51,7 @@ void InkLayer::Clear() {
 void InkLayer::MarkInked(QRect area) {
   area &= ink_.rect();
   if (area.isEmpty()) return;
+  if (shown_) shown_->InkChanged(area);
   for (const QRect& inked : inked_) {
     if (inked.contains(area)) return;  // the same run painted again at the same place
   }
@@ -87,6 +90,7 @@ void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QStrin
 void InkLayer::Resize(QSize size) {
   if (size == ink_.size()) return;
   EndPainter();
+  if (shown_) shown_->Invalidate();
   QImage resized(size, QImage::Format_ARGB32_Premultiplied);
   if (!resized.isNull()) {
     resized.fill(Qt::transparent);

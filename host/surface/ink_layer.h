@@ -19,6 +19,8 @@ struct RunImage;
 
 namespace host {
 
+class ShownPicture;
+
 class InkLayer {
  public:
   explicit InkLayer(QSize size);
@@ -27,9 +29,14 @@ class InkLayer {
   InkLayer& operator=(const InkLayer&) = delete;
 
   const QImage& image() const { return ink_; }
+  // Where the layer may hold ink: it is transparent everywhere else.
+  const std::vector<QRect>& InkedAreas() const { return inked_; }
   bool IsNull() const { return ink_.isNull(); }
   int Width() const { return ink_.width(); }
   int Height() const { return ink_.height(); }
+
+  // The shown picture that follows the ink: told of every area whose ink changes.
+  void Follow(ShownPicture* shown) { shown_ = shown; }
 
   // Makes the layer transparent again.
   void Clear();
@@ -54,6 +61,7 @@ class InkLayer {
   static constexpr std::size_t kMaxInkedRects = 32;
   std::vector<QRect> inked_;
   std::optional<QPainter> painter_;
+  ShownPicture* shown_ = nullptr;
 };
 
 }  // namespace host

@@ -25,6 +25,7 @@ QColor ToQColor(OleColor color) {
 Surface::Surface()
     : ink_(QSize(TwipsToPixels(kDefaultWidth), TwipsToPixels(kDefaultHeight))),
       selected_(gdi::kSurfaceFontObject) {
+  ink_.Follow(&shown_);
   hdc_ = gdi::RegisterSurface(this);
 }
 
@@ -33,7 +34,6 @@ Surface::~Surface() {
 }
 
 void Surface::Changed() {
-  drawing_stale_ = true;
   if (changed_) changed_();
 }
 
@@ -112,6 +112,7 @@ void Surface::Resize(float width, float height) {
 void Surface::SetBackColor(OleColor color) {
   if (color > 0xFFFFFF) InvalidPropertyValue();
   back_color_ = color;
+  shown_.Invalidate();
   Changed();
 }
 
@@ -123,31 +124,19 @@ void Surface::SetForeColor(OleColor color) {
 void Surface::SetBorderStyle(std::int16_t style) {
   if (style != 0 && style != 1) InvalidPropertyValue();
   border_style_ = style;
+  shown_.Invalidate();  // for a window to repaint the edges
   Changed();
 }
 
 void Surface::SetPicture(const Picture& picture) {
   picture_ = picture;
+  shown_.Invalidate();
   Changed();
 }
 
 const QImage& Surface::Drawing() const {
-  const QImage& ink = ink_.image();
-  if (drawing_stale_ || drawing_.size() != ink.size()) {
-    if (drawing_.size() != ink.size()) {
-      drawing_ = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    if (!drawing_.isNull()) {
-      drawing_.fill(ToQColor(back_color_));
-      QPainter painter(&drawing_);
-      if (!picture_.IsEmpty() && picture_.image()) {
-        painter.drawImage(0, 0, picture_.image()->pixels);
-      }
-      painter.drawImage(0, 0, ink);
-    }
-    drawing_stale_ = false;
-  }
-  return drawing_;
+  const bool has_picture = !picture_.IsEmpty() && picture_.image();
+  return shown_.Get(ink_, ToQColor(back_color_), has_picture ? &picture_.image()->pixels : nullptr);
 }
 
 QImage Surface::Composed() const {
@@ -160,7 +149,11 @@ QImage Surface::Composed() const {
 }
 
 void Surface::PaintTo(QPainter& painter) const {
-  painter.drawImage(0, 0, Drawing());
+  PaintTo(painter, QRect(QPoint(0, 0), ink_.image().size()));
+}
+
+void Surface::PaintTo(QPainter& painter, const QRect& area) const {
+  painter.drawImage(area.topLeft(), Drawing(), area);
   PaintBorder(painter);
 }
 

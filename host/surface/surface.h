@@ -1,7 +1,8 @@
 // The retained drawing surface behind a UserControl (platform-internal, Qt allowed).
 //
 // What a control paints is kept in a transparent ink layer; the background colour and the
-// picture lie under it and the border over it only when the surface is shown. So a picture set
+// picture lie under it in the shown picture, and the border over it only when the surface is
+// shown. So a picture set
 // after a caption appears behind the caption, and the border needs no repaint and survives Cls.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include "surface/drawing_record.h"
 #include "surface/ink_layer.h"
 #include "surface/printer.h"
+#include "surface/shown_picture.h"
 
 namespace host {
 
@@ -75,12 +77,15 @@ class Surface final : public gdi::DeviceContext {
   void SetPicture(const Picture& picture);
 
   // --- Presentation ------------------------------------------------------------------------------
-  // The retained drawing: background, picture and ink, without the border.
+  // The retained drawing: background, picture and ink, without the border. It is brought up to
+  // date where the ink changed since it was last asked for.
   const QImage& Drawing() const;
   // What the surface shows: the drawing with the border.
   QImage Composed() const;
-  // Paints what the surface shows into a painter whose origin is the surface's top-left.
+  // Paints what the surface shows within `area` (pixels; all of it by default) into a painter
+  // whose origin is the surface's top-left.
   void PaintTo(QPainter& painter) const;
+  void PaintTo(QPainter& painter, const QRect& area) const;
   // Paints what the surface shows the same way, but with every recorded run painted afresh at
   // its pen, in whatever the painter's device and transform make of it: real text in a vector
   // document, sharper glyphs in a larger image, the layout the same.
@@ -90,8 +95,11 @@ class Surface final : public gdi::DeviceContext {
   void SetRecording(bool recording);
   // The record, or null when none is kept.
   const DrawingRecord* Record() const { return record_.get(); }
-  // Called after every visible change (the window repaints on it).
+  // Called after every visible change: a window schedules one repaint for however many changes
+  // come before it, and takes the area to repaint then.
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
+  // The area (pixels) that changed since the last call.
+  QRect TakeChangedArea() { return shown_.TakeChanged(ink_.image().size()); }
 
   // --- Printed text ------------------------------------------------------------------------------
   // The text printed since the last clearing, in the order printed, kept once a host asks for it
@@ -114,8 +122,7 @@ class Surface final : public gdi::DeviceContext {
   InkLayer ink_;
   Printer printer_;
   std::unique_ptr<DrawingRecord> record_;
-  mutable QImage drawing_;
-  mutable bool drawing_stale_ = true;
+  mutable ShownPicture shown_;
   float width_ = kDefaultWidth;
   float height_ = kDefaultHeight;
   float x_ = 0;

@@ -48,6 +48,10 @@ QtEncoder QtEncoderFor(ImageFormat format) {
 
 }  // namespace
 
+void UpdateShownPicture(const UserControl& control) {
+  SurfaceOf(control).Drawing();
+}
+
 bool NeedsRecordedDrawing(ImageFormat format, double scale) {
   return format == ImageFormat::kSvg || format == ImageFormat::kPdf || scale != 1;
 }

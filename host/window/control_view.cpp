@@ -49,7 +49,18 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   SurfaceOf(placed_.control()).SetChangedCallback([this] {
     SyncGeometry();
-    update();
+    if (repaint_pending_) return;
+    // A pass prints run after run and each is a change: they are all shown by one repaint of
+    // the area they changed, scheduled once and taken when the pass has returned to the event
+    // loop. The view is the call's context, so a view destroyed before it drops it.
+    repaint_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          repaint_pending_ = false;
+          update(SurfaceOf(placed_.control()).TakeChangedArea());
+        },
+        Qt::QueuedConnection);
   });
   SyncGeometry();
 }
@@ -65,9 +76,9 @@ void ControlView::SyncGeometry() {
   if (geometry() != wanted) setGeometry(wanted);
 }
 
-void ControlView::paintEvent(QPaintEvent* /*event*/) {
+void ControlView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  SurfaceOf(placed_.control()).PaintTo(painter);
+  SurfaceOf(placed_.control()).PaintTo(painter, event->rect());
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event) {

@@ -27,6 +27,8 @@ class ControlView : public QWidget {
   PlacedControl& placed_;
   // The release that ends a double click raises no Click of its own.
   bool releasing_double_click_ = false;
+  // A repaint of what the surface changed is scheduled and not yet taken.
+  bool repaint_pending_ = false;
 };
 
 // The values a surface mouse event carries, from the toolkit's event.

@@ -5,9 +5,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -18,10 +20,12 @@
 
 #include "host/component.h"
 #include "host/container.h"
+#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/form_runtime.h"
 #include "host/message_service.h"
 #include "host/user_control.h"
+#include "surface/surface.h"
 #include "window/control_view.h"
 #include "window/message_box.h"
 #include "window_test_env.h"
@@ -126,6 +130,63 @@ TEST_F(ControlViewTest, ShowsWhatTheSurfaceShowsAfterEachChange) {
   const QImage shown = view_->grab().toImage();
   EXPECT_EQ(shown.pixel(160, 120), qRgb(0, 0, 255));
   EXPECT_NE(shown.pixel(0, 120), qRgb(0, 0, 255));  // the border
+}
+
+// Runs the event loop for a while: long enough for queued calls and repaints to be delivered.
+void Settle(int milliseconds = 50) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Notes the area of every paint event a widget receives.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
+  std::vector<QRect> painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+};
+
+// A pass of many prints is shown by one repaint of the area it changed (what the last pass
+// inked and cleared), not of the whole view, and what it shows is the surface's own picture.
+TEST_F(ControlViewTest, RepaintsOnceAPassOnlyTheAreaThePassChanged) {
+  window_.resize(400, 300);
+  window_.show();
+  Settle();
+  const auto pass = [&](float x) {
+    control_.Cls();
+    for (int i = 0; i < 5; ++i) {
+      control_.SetCurrentX(x + 300 * i);
+      control_.SetCurrentY(600);
+      control_.Print(u"ab");
+    }
+  };
+  pass(300);
+  Settle();
+  const QImage before = host::SurfaceOf(control_).Composed();
+  PaintRecorder recorder(*view_);
+  pass(600);
+  Settle();
+  const QImage after = host::SurfaceOf(control_).Composed();
+  ASSERT_EQ(recorder.painted.size(), 1u);
+  const QRect area = recorder.painted.front();
+  EXPECT_LT(area.width() * area.height(), 320 * 240 / 4) << area.width() << "x" << area.height();
+  // It holds every pixel that changed.
+  QRect changed;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_TRUE(changed.isValid());
+  EXPECT_TRUE(area.contains(changed));
+  const QImage shown = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(shown == after.convertToFormat(QImage::Format_RGB32));
 }
 
 // Presses a button of the next modal box once it is up, and notes what the box showed.

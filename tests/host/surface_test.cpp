@@ -212,6 +212,39 @@ TEST_F(SurfaceTest, APictureSetAfterTheDrawingShowsBehindIt) {
   EXPECT_EQ(drawing.pixel(319, 239), qRgb(0, 255, 0));
 }
 
+// The shown picture is brought up to date only where the ink changed: over a picture and a
+// colour, pass after pass, it stays what a surface that painted only the last pass shows.
+TEST_F(SurfaceTest, TheShownPictureFollowsPassesOverAPictureExactly) {
+  auto image = std::make_shared<Picture::Image>();
+  image->pixels = QImage(200, 150, QImage::Format_ARGB32_Premultiplied);
+  QLinearGradient gradient(0, 0, 200, 150);
+  gradient.setColorAt(0, Qt::yellow);
+  gradient.setColorAt(1, QColor(0, 0, 255, 128));
+  QPainter(&image->pixels).fillRect(image->pixels.rect(), gradient);
+  const auto paint = [&](UserControl& surface, int pass) {
+    surface.Cls();
+    RunFont font(surface, -(14 + pass % 5), 300 * pass % 3600, 700);
+    surface.SetCurrentX(float(600 + 150 * (pass % 7)));
+    surface.SetCurrentY(float(900 + 90 * (pass % 4)));
+    surface.Print(u"Wave");
+  };
+  control.SetBackColor(RGB(30, 60, 90));
+  control.SetPicture(Picture(image));
+  for (int pass = 0; pass < 12; ++pass) {
+    paint(control, pass);
+    UserControl fresh;
+    fresh.SetBackColor(RGB(30, 60, 90));
+    fresh.SetPicture(Picture(image));
+    paint(fresh, pass);
+    const QImage& shown = host::SurfaceOf(control).Drawing();
+    const QImage& expected = host::SurfaceOf(fresh).Drawing();
+    if (shown != expected) {
+      scrivet_test::WriteComparisonImages("shown-picture-" + std::to_string(pass), shown, expected);
+      break;
+    }
+  }
+}
+
 TEST_F(SurfaceTest, BorderIsShownOverTheDrawingAndSurvivesCls) {
   for (std::int16_t bad : {-1, 2, 3}) {
     try {

@@ -22,6 +22,10 @@ enum class ImageFormat {
   kPdf,
 };
 
+// Brings the picture a window would show of the control up to date, as a window does before it
+// paints: what a write costs its user is counted to here.
+SCRIVET_PLATFORM_EXPORT void UpdateShownPicture(const UserControl& control);
+
 // The scales a picture can be written at: the surface's pixels times the scale, the layout the
 // same (text and picture drawn afresh at that size, not the pixels enlarged).
 inline constexpr double kMinScale = 0.25;

@@ -1,0 +1,60 @@
+// The picture a surface shows (platform-internal): its background colour, its picture over that
+// and the ink layer over both, without the border (which a window paints over it).
+//
+// It is composed in full when first asked for and after the background or the size changes. From
+// then on only the areas where the ink changed are composed again, when the picture is next
+// asked for: a pass inks and clears a small part of the surface, so bringing the picture up to
+// date costs what the pass inked, not the whole surface. It also keeps the area that changed
+// since a window last took it, for the window to repaint only that.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+#include <vector>
+
+namespace host {
+
+class InkLayer;
+
+class ShownPicture {
+ public:
+  ShownPicture() = default;
+  ShownPicture(const ShownPicture&) = delete;
+  ShownPicture& operator=(const ShownPicture&) = delete;
+
+  // The background or the size changed, or ink was painted whose extent is not known: the next
+  // Get composes everything again.
+  void Invalidate();
+  // The ink changed within the area (pixels).
+  void InkChanged(const QRect& area);
+
+  // The picture composed from the ink layer over `back` and `picture` (null for none), brought
+  // up to date where it is out of date.
+  const QImage& Get(const InkLayer& ink, QColor back, const QImage* picture);
+
+  // The area that changed since the last call, within a surface of `size` pixels.
+  QRect TakeChanged(QSize size);
+
+ private:
+  // Composes the area again: the background colour, the picture, the ink.
+  void Compose(const InkLayer& ink, const QRect& area);
+
+  QImage image_;
+  std::optional<QPainter> painter_;
+  bool up_to_date_ = false;  // false: everything is composed again
+  // Where the ink changed since the last Get; past kMaxStale they fold into one rectangle.
+  static constexpr std::size_t kMaxStale = 32;
+  std::vector<QRect> stale_;
+  QRgb back_ = 0;  // premultiplied and opaque, as it was last composed
+  QImage picture_;
+  // What changed since TakeChanged; `all_changed_` stands for all of it.
+  QRect changed_;
+  bool all_changed_ = true;
+};
+
+}  // namespace host
