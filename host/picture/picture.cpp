@@ -13,6 +13,7 @@
 #include "common/small_file.h"
 #include "host/errors.h"
 #include "picture/picture_image.h"
+#include "picture/png_part.h"
 
 namespace host {
 namespace {
@@ -184,17 +185,25 @@ Picture LoadPicture(std::u16string_view path) {
                       .arg(kMaxSide));
   }
   if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
-  // Only the shown part is decoded: a reader that can decode a part (JPEG) decodes no more, and
-  // any other decodes the whole and copies the part out, so one full-size image is the most
-  // that is ever alive.
+  // Only the shown part is kept, and decoded only as far as it must be: a PNG row by row, a
+  // JPEG no further than the part (Qt's reader decodes to its clip), any other whole with the
+  // part copied out, so one full-size image is the most that is ever alive.
   // A declared size without pixels (0 x 4) is no size to trust: the decoded image decides.
   const bool known = declared.isValid() && !declared.isEmpty();
   const QRect shown(QPoint(0, 0),
                     known ? declared.boundedTo(kShownPictureSize) : kShownPictureSize);
-  if (known) reader.setClipRect(shown);
-  // An animated picture shows its first frame.
-  QImage image = reader.read();
-  if (image.isNull()) Invalid(file, reader.errorString());
+  QImage image;
+  if (format == "png") {
+    PngPart png = DecodePngPart(data, shown.size());
+    if (png.outcome == PngPart::Outcome::kFailed) Invalid(file, png.error);
+    image = std::move(png.image);
+  }
+  if (image.isNull()) {
+    if (known) reader.setClipRect(shown);
+    // An animated picture shows its first frame.
+    image = reader.read();
+    if (image.isNull()) Invalid(file, reader.errorString());
+  }
   const QSize size = known ? declared : image.size();
   if (TooLarge(size)) Invalid(file, QStringLiteral("the picture is too large"));
   if (!known) image = image.copy(shown.intersected(image.rect()));

@@ -234,21 +234,42 @@ QByteArray JpegClaiming(int width, int height) {
   return bytes;
 }
 
-TEST_F(HostileFiles, APictureClaimingToBeHugeCostsNoMoreThanTheShownPart) {
+// A PNG of 8000 x 8000 pixels in two colours: a few kilobytes of file.
+QByteArray PngOfTwoColours(int width, int height) {
+  QImage image(width, height, QImage::Format_Indexed8);
+  image.setColorTable({qRgb(0, 0, 255), qRgb(255, 255, 0)});
+  image.fill(0);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "PNG"));
+  return buffer.data();
+}
+
+TEST_F(HostileFiles, AHugePictureCostsNoMoreThanItsShownPart) {
   const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
-  const QString small = Write("small.jpg", JpegClaiming(8, 8));
-  const QString huge = Write("huge.jpg", JpegClaiming(8000, 8000));
-  ASSERT_LT(QFileInfo(huge).size(), 1000);
-  const Finished baseline = RunProgram(SCRIVET_TEST_READ, {"picture", small}, env);
-  const Finished claimed = RunProgram(SCRIVET_TEST_READ, {"picture", huge}, env);
+  const Finished baseline =
+      RunProgram(SCRIVET_TEST_READ, {"picture", Write("small.jpg", JpegClaiming(8, 8))}, env);
   ASSERT_EQ(baseline.status, 0) << baseline.out.toStdString();
-  ASSERT_EQ(claimed.status, 0) << claimed.out.toStdString();
-  // Decoded whole, the picture alone is 8000 x 8000 x 4 bytes, 244 MB, and its conversion as
-  // much again; its shown part is 300 kB.
-  EXPECT_LT(PeakKilobytes(claimed) - PeakKilobytes(baseline), 64 * 1024);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } pictures[] = {
+      {"huge.jpg", JpegClaiming(8000, 8000)},
+      {"huge.png", PngOfTwoColours(8000, 8000)},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    ASSERT_LT(picture.bytes.size(), 100 * 1024);
+    const Finished run =
+        RunProgram(SCRIVET_TEST_READ, {"picture", Write(picture.name, picture.bytes)}, env);
+    ASSERT_EQ(run.status, 0) << run.out.toStdString();
+    // Decoded whole, the JPEG is 8000 x 8000 x 4 bytes, 244 MB, the PNG 61 MB as Qt keeps it,
+    // and the conversion of either 244 MB more; the shown part is 300 kB.
+    EXPECT_LT(PeakKilobytes(run) - PeakKilobytes(baseline), 16 * 1024);
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping counts too
-  EXPECT_LT(PeakKilobytes(claimed), 100 * 1024);
+    EXPECT_LT(PeakKilobytes(run), 100 * 1024);
 #endif
+  }
 }
 
 // The platform names its files as text: a name that is no UTF-8 is said to be one, even when a

@@ -1,11 +1,11 @@
 // scrivet_test_read READER PATH: hands PATH to one of the platform's file readers and prints the
 // error it raises, so that a test can run each reader on a hostile file in a process of its own
 // and kill it if it hangs. Exit status 0 when the reader accepted the file, 1 when it raised.
-// Standard error ends with "peak N kB", the most memory the process ever held.
+// Standard error ends with "peak N kB", the most memory the program ever held: the kernel's
+// high-water mark of its resident pages (VmHWM). getrusage's ru_maxrss would not do: it keeps
+// the mark of the process before it ran this program, the test that started it.
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
     std::printf("%s\n", error.what());
     status = 1;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(stderr, "peak %ld kB\n", usage.ru_maxrss);
+  QFile status_file(QStringLiteral("/proc/self/status"));
+  status_file.open(QIODevice::ReadOnly);
+  for (const QByteArray& line : status_file.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) {
+      std::fprintf(stderr, "peak %s kB\n", line.mid(6).trimmed().chopped(3).constData());
+    }
+  }
   return status;
 }

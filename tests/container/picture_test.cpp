@@ -103,6 +103,39 @@ TEST_F(PictureTest, ALargerPictureKeepsItsSizeAndOnlyTheShownPart) {
   }
 }
 
+// A PNG's shown part is decoded row by row, not by Qt's reader: it must give the pixels Qt's
+// reader gives, in every kind of PNG Qt writes.
+TEST_F(PictureTest, APngsShownPartHasThePixelsQtsReaderGives) {
+  QImage source(400, 260, QImage::Format_ARGB32);
+  for (int y = 0; y < source.height(); ++y) {
+    for (int x = 0; x < source.width(); ++x) {
+      source.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    }
+  }
+  const struct {
+    const char* name;
+    QImage image;
+  } kinds[] = {
+      {"RGBA", source},
+      {"RGB", source.convertToFormat(QImage::Format_RGB32)},
+      {"grey", source.convertToFormat(QImage::Format_Grayscale8)},
+      {"palette", source.convertToFormat(QImage::Format_Indexed8)},
+      {"one bit", source.convertToFormat(QImage::Format_Mono)},
+      {"16 bits", source.convertToFormat(QImage::Format_RGBA64)},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const QString path = Path(QStringLiteral("kind.png"));
+    ASSERT_TRUE(kind.image.save(path, "png"));
+    const QImage expected =
+        QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(0, 0, 320, 240);
+    const host::Picture picture = host::LoadPicture(U(path));
+    EXPECT_EQ(picture.WidthPixels(), 400);
+    EXPECT_EQ(picture.HeightPixels(), 260);
+    EXPECT_EQ(picture.image()->pixels, expected);
+  }
+}
+
 TEST_F(PictureTest, AnimatedGifShowsItsFirstFrame) {
   // Two 6 x 4 frames: red, then blue.
   const host::Picture picture =
