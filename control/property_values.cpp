@@ -1,5 +1,6 @@
 #include "property_values.h"
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -11,11 +12,6 @@ namespace {
 
 [[noreturn]] void Mismatch() {
   throw host::PlatformError(host::ErrorNumber::kTypeMismatch, "Type mismatch");
-}
-
-std::u16string Decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -63,23 +59,10 @@ bool ToBoolean(const host::Variant& value) {
 }
 
 std::u16string ToText(const host::Variant& value) {
-  return std::visit(
-      [](const auto& v) -> std::u16string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          return {};
-        } else if constexpr (std::is_same_v<T, bool>) {
-          return v ? u"True" : u"False";
-        } else if constexpr (std::is_same_v<T, std::u16string>) {
-          return v;
-        } else if constexpr (std::is_integral_v<T>) {
-          return Decimal(v);
-        } else {
-          if (!(v == v)) Mismatch();   // NaN names no text a document could hold
-          return host::NumberText(v);  // a double keeps its 15 digits
-        }
-      },
-      value);
+  // NaN names no text a document could hold.
+  if (const auto* single = std::get_if<float>(&value); single && std::isnan(*single)) Mismatch();
+  if (const auto* real = std::get_if<double>(&value); real && std::isnan(*real)) Mismatch();
+  return host::CStr(value);  // a double keeps its 15 digits
 }
 
 }  // namespace scrivet

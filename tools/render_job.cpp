@@ -54,13 +54,9 @@ class HeadlessMessages final : public host::MessageService {
     Message message{std::u16string(prompt), std::nullopt};
     if (const host::ErrObject* cause = host::Err()) message.cause = *cause;
     if (echo_) {
-      std::string line = "MsgBox[" + std::to_string(buttons) + "] " + host::ToUtf8(title) + ": " +
-                         host::ToUtf8(prompt) + "\n";
-      if (message.cause) {
-        line += "  cause: " + host::ToUtf8(message.cause->description) + " (" +
-                std::to_string(message.cause->number) + ")\n";
-      }
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      const std::string lines =
+          host::HeadlessBoxLines(prompt, buttons, title, message.cause ? &*message.cause : nullptr);
+      std::fwrite(lines.data(), 1, lines.size(), stderr);
       std::fflush(stderr);
     }
     messages_.push_back(std::move(message));

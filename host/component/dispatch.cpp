@@ -147,27 +147,12 @@ bool Boolean(const Variant& value, std::u16string_view member) {
   return Single(value, member) != 0;
 }
 
-std::u16string Text(const Variant& value) {
-  struct {
-    QString operator()(std::monostate) const { return {}; }
-    QString operator()(bool b) const {
-      return b ? QStringLiteral("True") : QStringLiteral("False");
-    }
-    QString operator()(std::int16_t v) const { return QString::number(v); }
-    QString operator()(std::int32_t v) const { return QString::number(v); }
-    QString operator()(float v) const { return ToQString(NumberText(v)); }
-    QString operator()(double v) const { return ToQString(NumberText(v)); }
-    QString operator()(const std::u16string& s) const { return ToQString(s); }
-  } text;
-  return ToU16(std::visit(text, value));
-}
-
 }  // namespace
 
 Variant ConvertTo(MemberType type, const Variant& value, std::u16string_view member) {
   switch (type) {
     case MemberType::kString:
-      return Text(value);
+      return CStr(value);
     case MemberType::kLong:
     case MemberType::kEnum:
       return WholeNumber<std::int32_t>(type, value, member);

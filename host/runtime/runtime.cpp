@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "common/qt_text.h"
 #include "host/errors.h"
@@ -135,6 +136,11 @@ std::u16string PlainNumberText(double value, int significant) {
   return text.toStdU16String();
 }
 
+std::u16string Decimal(long long value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 constexpr std::array<OleColor, 16> kConsoleColours = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -144,20 +150,25 @@ thread_local std::optional<ErrObject> pending_err;
 
 // Without a service, a box is answered with OK and written to standard error, its cause after it.
 int AnswerOnStandardError(std::u16string_view prompt, int buttons, std::u16string_view title) {
-  QString text =
-      QStringLiteral("MsgBox[%1] %2: %3\n").arg(buttons).arg(ToQString(title), ToQString(prompt));
-  if (pending_err) {
-    const ErrObject* cause = &*pending_err;
-    text +=
-        QStringLiteral("  cause: %1 (%2)\n").arg(ToQString(cause->description)).arg(cause->number);
-  }
-  const QByteArray line = text.toUtf8();
-  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  const std::string lines =
+      HeadlessBoxLines(prompt, buttons, title, pending_err ? &*pending_err : nullptr);
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
   std::fflush(stderr);
   return kMsgBoxResultOk;
 }
 
 }  // namespace
+
+std::string HeadlessBoxLines(std::u16string_view prompt, int buttons, std::u16string_view title,
+                             const ErrObject* cause) {
+  QString text =
+      QStringLiteral("MsgBox[%1] %2: %3\n").arg(buttons).arg(ToQString(title), ToQString(prompt));
+  if (cause) {
+    text +=
+        QStringLiteral("  cause: %1 (%2)\n").arg(ToQString(cause->description)).arg(cause->number);
+  }
+  return text.toStdString();
+}
 
 void SetErr(ErrorNumber number, std::string_view description) noexcept {
   try {
@@ -244,6 +255,25 @@ std::u16string NumberText(float value) {
 }
 std::u16string NumberText(double value) {
   return PlainNumberText(value, 15);
+}
+
+std::u16string CStr(const Variant& value) {
+  return std::visit(
+      [](const auto& v) -> std::u16string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return {};
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return v ? u"True" : u"False";
+        } else if constexpr (std::is_same_v<T, std::u16string>) {
+          return v;
+        } else if constexpr (std::is_integral_v<T>) {
+          return Decimal(v);
+        } else {
+          return NumberText(v);
+        }
+      },
+      value);
 }
 
 }  // namespace host

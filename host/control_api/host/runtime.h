@@ -9,6 +9,7 @@
 #include "host/errors.h"
 #include "host/export.h"
 #include "host/types.h"
+#include "host/variant.h"
 
 namespace host {
 
@@ -56,5 +57,9 @@ SCRIVET_PLATFORM_EXPORT std::int32_t CLng(double value);
 // trailing zeros (1680, 2297.5 or 2297,5).
 SCRIVET_PLATFORM_EXPORT std::u16string NumberText(float value);
 SCRIVET_PLATFORM_EXPORT std::u16string NumberText(double value);
+
+// A value as text, as the runtime converts it: Empty as "", a boolean as "True" or "False",
+// an integer in decimal, a single or double as NumberText, text as it is.
+SCRIVET_PLATFORM_EXPORT std::u16string CStr(const Variant& value);
 
 }  // namespace host

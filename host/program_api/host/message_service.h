@@ -1,9 +1,11 @@
 // Where message boxes go: a modal box in a GUI host, an answering service in a headless one.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/export.h"
+#include "host/runtime.h"
 
 namespace host {
 
@@ -18,6 +20,12 @@ class SCRIVET_PLATFORM_EXPORT MessageService {
 // written to standard error as "MsgBox[16] Error: <text>".
 SCRIVET_PLATFORM_EXPORT void SetMessageService(MessageService* service);
 SCRIVET_PLATFORM_EXPORT MessageService* CurrentMessageService();
+
+// A box as a headless host writes it on standard error, in UTF-8: "MsgBox[16] Error: <text>",
+// then "  cause: <description> (<number>)" when an error lies behind it; each line ends in "\n".
+SCRIVET_PLATFORM_EXPORT std::string HeadlessBoxLines(std::u16string_view prompt, int buttons,
+                                                     std::u16string_view title,
+                                                     const ErrObject* cause);
 
 // While it lives, boxes go to `service` (when it is not null), then to the service before it
 // again: the boxes of one placed control reach its own host while a call into it runs.
