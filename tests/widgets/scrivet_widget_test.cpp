@@ -168,6 +168,8 @@ TEST(ScrivetWidget, MouseInputRaisesTheControlsEventsInTwips) {
   QWidget* under = widget->childAt(20, 30);
   ASSERT_NE(under, nullptr);
   QTest::mouseMove(under, QPoint(10, 10));
+  // On X11 the move goes through the server (the pointer is warped), so it comes back later.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 5000));
   QTest::mouseClick(under, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 30));
   QTest::mouseClick(under, Qt::RightButton, Qt::ControlModifier, QPoint(2, 3));
   QTest::mouseDClick(under, Qt::LeftButton, Qt::NoModifier, QPoint(4, 5));
