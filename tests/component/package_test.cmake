@@ -61,9 +61,18 @@ if(EXISTS ${WORK_DIR}/user-config/scrivet/registry.json OR EXISTS ${WORK_DIR}/el
   message(FATAL_ERROR "postinst wrote a registry other than the system's")
 endif()
 
+# prerm takes the entry out with the library there to ask, and by its identifier when the
+# library is gone or damaged: no entry is left behind naming a library that is not there.
+function(expect_unregistered after)
+  execute_process(COMMAND ${render} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT err MATCHES "Scrivet_Control_Demo.Scrivet is not registered")
+    message(FATAL_ERROR "after ${after}, scrivet-render ran or failed otherwise (${status}): ${err}")
+  endif()
+endfunction()
 run("prerm remove" env DPKG_ROOT=${root} sh ${WORK_DIR}/control/prerm remove)
-execute_process(COMMAND ${render} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT status EQUAL 1 OR NOT err MATCHES "Scrivet_Control_Demo.Scrivet")
-  message(FATAL_ERROR "after prerm, scrivet-render still ran or failed otherwise (${status}): ${err}")
-endif()
+expect_unregistered("prerm")
+run("postinst configure" env DPKG_ROOT=${root} sh ${WORK_DIR}/control/postinst configure)
+file(WRITE ${root}/usr/lib/scrivet/libscrivet.so "damaged")
+run("prerm remove" env DPKG_ROOT=${root} sh ${WORK_DIR}/control/prerm remove)
+expect_unregistered("prerm with the library damaged")
 message(STATUS "packaged ${package}, unpacked and ran from ${root}")
