@@ -1,55 +1,46 @@
 #!/usr/bin/env python3
-"""Runs the pass benchmarks several times, interleaved, and prints the fastest time of each with
-the ratios that judge the real pass: the control's Caption pass against the reference renderer
-(cached glyph masks blended onto a cleared surface) and against clearing alone. The fastest of
-many runs is the figure least disturbed by other work on the machine; the ratio is also taken
-within each round (both measured moments apart) and its median reported.
+"""Runs the headline benchmark, BM_CaptionAgainstReference (a Caption write counted until the
+shown picture is up to date, a reference pass, a Pango pass and a whole clear, timed one after the
+other in every iteration), in ROUNDS separate processes, and prints each round's medians and the
+median over the rounds of each ratio, with the clear-only figure from the same runs.
 
-    bench/compare.py BUILD_DIR [ROUNDS]
+    bench/compare.py BUILD_DIR [ROUNDS [REPEATS]]
+
+REPEATS is the benchmark's argument: how many times the sample line is repeated (1, 10, 100).
 """
 import json
 import os
+import statistics
 import subprocess
 import sys
 
 build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-names = [
-    "BM_ReferenceClear", "BM_ClsWholeSurface", "BM_ReferencePass/1", "BM_ReferencePassQtBlend/1",
-    "BM_DemoRuns/1", "BM_LetCaption/1", "BM_LetCaption/10", "BM_LetCaption/100",
-    "BM_ReferencePassQtBlend/10", "BM_ReferencePassQtBlend/100", "BM_PangoPass/1",
-]
-best = {}
-ratios = []
+repeats = sys.argv[3] if len(sys.argv) > 3 else "1"
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+rows = []
 for _ in range(rounds):
-    this_round = {}
     out = subprocess.run(
         [os.path.join(build, "bin", "scrivet_bench"), "--benchmark_format=json",
-         "--benchmark_min_time=0.2",
-         "--benchmark_filter=^(" + "|".join(n.replace("/", "/") for n in names) + ")$"],
+         "--benchmark_min_time=0.3",
+         f"--benchmark_filter=^BM_CaptionAgainstReference/{repeats}$"],
         env=env, check=True, capture_output=True, text=True).stdout
-    for run in json.loads(out)["benchmarks"]:
-        us = run["cpu_time"] / 1000.0 if run["time_unit"] == "ns" else run["cpu_time"]
-        best[run["name"]] = min(best.get(run["name"], us), us)
-        this_round[run["name"]] = us
-    if "BM_LetCaption/1" in this_round and "BM_ReferencePassQtBlend/1" in this_round:
-        ratios.append(this_round["BM_LetCaption/1"] / this_round["BM_ReferencePassQtBlend/1"])
+    run = json.loads(out)["benchmarks"][0]
+    rows.append(run)
+    print(f"caption {run['caption_us']:6.2f} us  reference {run['reference_us']:6.2f} us  "
+          f"pango {run.get('pango_us', float('nan')):6.2f} us  clear {run['clear_us']:5.2f} us  "
+          f"caption/reference {run['ratio']:.2f}  pango/caption "
+          f"{run.get('pango_over_caption', float('nan')):.2f}")
 
-for name in names:
-    if name in best:
-        print(f"{name:32s} {best[name]:10.2f} us")
-let, ref, clear = (best.get(n) for n in
-                   ("BM_LetCaption/1", "BM_ReferencePassQtBlend/1", "BM_ReferenceClear"))
-if let and ref and clear:
-    print(f"LetCaption {let:.1f} us vs reference {ref:.1f} us: ratio {let / ref:.2f}; "
-          f"clear-only {clear:.1f} us")
-    ratios.sort()
-    print(f"ratio within a round: median {ratios[len(ratios) // 2]:.2f}, "
-          f"range {ratios[0]:.2f} - {ratios[-1]:.2f} over {len(ratios)} rounds")
-if "BM_PangoPass/1" in best and let:
-    print(f"Pango {best['BM_PangoPass/1']:.1f} us: {best['BM_PangoPass/1'] / let:.1f} times LetCaption")
-if all(f"BM_LetCaption/{n}" in best for n in (1, 10, 100)):
-    one, ten, hundred = (best[f"BM_LetCaption/{n}"] for n in (1, 10, 100))
-    print(f"growth: x10 caption {ten / one:.1f} times the time, x100 {hundred / one:.1f} times; "
-          f"per added sample line {(hundred - ten) / 90:.2f} us")
+
+def median(key):
+    return statistics.median(row[key] for row in rows if key in row)
+
+
+print(f"median over {rounds} rounds: caption {median('caption_us'):.2f} us, reference "
+      f"{median('reference_us'):.2f} us, clear-only {median('clear_us'):.2f} us; "
+      f"caption/reference {median('ratio'):.2f}", end="")
+if "pango_us" in rows[0]:
+    print(f"; Pango {median('pango_us'):.2f} us, Pango/caption {median('pango_over_caption'):.2f}")
+else:
+    print()

@@ -153,10 +153,14 @@ void Scrivet::OutputRun(const std::u16string& strRun) {
 }
 
 void Scrivet::AdvancePen(std::u16string_view strRun) {
-  const double angle = intRotate / 10.0 * kRadiansPerDegree;
+  // A caption turns run after run by the same angle: its cosine and sine are worked out once.
+  if (intRotate != turn_.tenths) {
+    const double angle = intRotate / 10.0 * kRadiansPerDegree;
+    turn_ = Turn{intRotate, std::cos(angle), std::sin(angle)};
+  }
   const double width = TextWidth(strRun);
-  SetCurrentX(ToSingle(width * std::cos(angle) + intLineStartX));
-  SetCurrentY(ToSingle(CurrentY() - width * std::sin(angle)));
+  SetCurrentX(ToSingle(width * turn_.cos + intLineStartX));
+  SetCurrentY(ToSingle(CurrentY() - width * turn_.sin));
   intLineStartX = host::CLng(static_cast<double>(CurrentX()));
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace host::gdi {
 
 // Bounds of the caches, in bytes. A resolved font is counted at kResolvedFontBytes (its Qt font,
@@ -28,6 +30,22 @@ CacheUse CurrentCacheUse();
 void SetCachesEnabled(bool enabled);
 bool CachesEnabled();
 void ClearCaches();
+
+// A quick hash for the caches' keys, which are looked up for every run printed: words mixed by
+// multiplication, a few instructions each, where Qt's hash of a block of bytes costs more than
+// the rest of a lookup.
+inline size_t MixHash(size_t hash, std::uint64_t word) {
+  return (hash ^ word) * 0x9E3779B97F4A7C15ull;
+}
+inline size_t FinishHash(size_t hash) {
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return hash ^ (hash >> 29);
+}
+inline size_t HashText(const QString& text, size_t hash) {
+  for (const QChar c : text) hash = MixHash(hash, c.unicode());
+  return hash;
+}
 
 // A copy of text that owns its characters: what a cache keeps must outlive the caller's text,
 // which may be borrowed (BorrowQString).

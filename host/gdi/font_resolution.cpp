@@ -106,11 +106,10 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
 }  // namespace
 
 size_t qHash(const FontKey& key, size_t seed) {
-  // The numbers are hashed as one block of bytes: a run font is looked up for every run, and
-  // combining thirteen separate hashes costs more than the rest of the lookup.
-  static_assert(sizeof(key.numbers) == 13 * sizeof(std::int32_t));
-  seed = qHashBits(key.numbers.data(), sizeof(key.numbers), seed);
-  return qHashBits(key.face.data(), key.face.size(), seed);
+  size_t hash = seed;
+  for (const std::int32_t number : key.numbers) hash = MixHash(hash, std::uint32_t(number));
+  for (const char c : key.face) hash = MixHash(hash, std::uint8_t(c));
+  return FinishHash(hash);
 }
 
 FontKey DescriptionFontKey(const FontDescription& description) {

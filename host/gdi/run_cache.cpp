@@ -21,7 +21,10 @@ struct RunKey {
   bool operator==(const RunKey&) const = default;
 };
 size_t qHash(const RunKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.font.hash(), key.text, key.colour, key.phase_x, key.phase_y);
+  size_t hash = MixHash(seed, key.font.hash());
+  hash = MixHash(hash,
+                 (std::uint64_t(key.colour) << 16) | std::uint64_t(key.phase_x << 8 | key.phase_y));
+  return FinishHash(HashText(key.text, hash));
 }
 
 QCache<RunKey, RunImage>& RunImageCache() {

@@ -15,7 +15,7 @@ struct AdvanceKey {
   bool operator==(const AdvanceKey&) const = default;
 };
 size_t qHash(const AdvanceKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.font.hash(), key.text);
+  return FinishHash(HashText(key.text, MixHash(seed, key.font.hash())));
 }
 
 QCache<AdvanceKey, double>& AdvanceCache() {
