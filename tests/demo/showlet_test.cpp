@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,33 +31,26 @@ std::optional<QString> Output(const QString& program, const QStringList& argumen
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-// A virtual X server on the first free display from :90 up, stopped at the end of the test.
+// A virtual X server on a display it picks itself, stopped at the end of the test. The server
+// chooses a free display and writes its number once it is ready (-displayfd), so two test
+// programs starting servers at once never share one.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
-    for (int number = 90; number < 190; ++number) {
-      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-        continue;
-      }
-      server_.start(
-          QStringLiteral("Xvfb"),
-          {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-           QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!server_.waitForStarted(5000)) return;
-      // The server is ready when its socket appears; it exits at once if the display is taken.
-      QElapsedTimer waited;
-      waited.start();
-      while (waited.elapsed() < 5000 && server_.state() == QProcess::Running) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-          name_ = QStringLiteral(":%1").arg(number);
-          return;
-        }
-        QThread::msleep(20);
-      }
-      server_.kill();
-      server_.waitForFinished();
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) return;
+    QByteArray number;
+    QElapsedTimer waited;
+    waited.start();
+    while (!number.contains('\n') && waited.elapsed() < 10000 &&
+           server_.state() == QProcess::Running) {
+      server_.waitForReadyRead(100);
+      number += server_.readAllStandardOutput();
     }
+    if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   }
   ~VirtualDisplay() {
     server_.terminate();
