@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 // The library shows only what this header declares, whatever the build's default visibility.
 #define SCRIVET_WIDGETS_API __attribute__((visibility("default")))
