@@ -1,7 +1,10 @@
 // Saving and restoring the nine properties through the container's property bag. The two
 // orders differ on purpose: restoring sets the surface's colours, border, picture and rotation
 // before the caption is painted, then re-renders once per remaining property.
+#include <optional>
+
 #include "host/picture.h"
+#include "host/runtime.h"
 #include "member_frame.h"
 #include "property_table.h"
 #include "property_values.h"
@@ -44,6 +47,8 @@ void Scrivet::UserControl_ReadProperties(host::PropertyBag& PropBag) {
   // that a re-save loses nothing, the other entries are restored, and the one read report
   // comes once the restore is done (ControlTest.ReadPropertiesSurvivesMissingPicture).
   bool picture_failed = false;
+  // The picture's error, kept for the report that comes after the rest is restored.
+  std::optional<host::ErrObject> picture_error;
   const auto read = [&](Property property) {
     const host::MemberDescription& row = Row(property);
     return PropBag.ReadProperty(row.name, row.default_value);
@@ -57,7 +62,11 @@ void Scrivet::UserControl_ReadProperties(host::PropertyBag& PropBag) {
         SetBorderStyle(ToInteger(read(Property::kBorderStyle)));
         strPicture = ToText(read(Property::kPicture));
         // The picture is shown also for an empty path, which shows none.
-        picture_failed = !RunGuarded([&] { SetPicture(host::LoadPicture(strPicture)); }, [] {});
+        picture_failed = !RunGuarded([&] { SetPicture(host::LoadPicture(strPicture)); },
+                                     [&] {
+                                       if (const host::ErrObject* error = host::Err())
+                                         picture_error = *error;
+                                     });
         intRotate = ToInteger(read(Property::kRotate));
         strCaption = ToText(read(Property::kCaption));
         LetCaption(strCaption);
@@ -70,7 +79,10 @@ void Scrivet::UserControl_ReadProperties(host::PropertyBag& PropBag) {
       },
       [&] { ShowErrorBox(ReadFailureText(*this)); });
   if (restored && picture_failed) {
-    detail::ReportQuietly([&] { ShowErrorBox(ReadFailureText(*this)); });
+    detail::ReportQuietly([&] {
+      if (picture_error) host::SetErr(*picture_error);
+      ShowErrorBox(ReadFailureText(*this));
+    });
   }
 }
 

@@ -182,6 +182,14 @@ void SetErr(ErrorNumber number, std::string_view description) noexcept {
   }
 }
 
+void SetErr(const ErrObject& error) noexcept {
+  try {
+    pending_err = error;
+  } catch (...) {
+    pending_err.reset();
+  }
+}
+
 void ClearErr() {
   pending_err.reset();
 }

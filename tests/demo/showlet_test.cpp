@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -212,6 +213,46 @@ TEST(ShowletCommandLine, StartUpErrorsWithoutADisplayEndTheProgram) {
     EXPECT_EQ(ended.status, 1);
     EXPECT_TRUE(ended.err.contains(c.error)) << ended.err.toStdString();
   }
+}
+
+// Offscreen, the control's message boxes are answered on standard error and the program runs on.
+TEST(ShowletCommandLine, WithoutADisplayBoxesAreAnsweredOnStandardError) {
+  QTemporaryDir folder;
+  const QString form = folder.filePath("picture.form");
+  QFile file(form);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"format": "scrivet-form", "name": "Form1", "caption": "Boxes",
+    "controls": [{"name": "Scrivet1", "progid": "Scrivet_Control_Demo.Scrivet",
+      "properties": [{"key": "Picture", "type": "string", "value": "/no/such/picture.png"}]}],
+    "timers": [{"name": "Timer1", "interval": 150, "enabled": true}]})");
+  file.close();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(name);
+  }
+  environment.insert("SCRIVET_REGISTRY", QString::fromStdString(demo_test::RegistryFile()));
+  QProcess showlet;
+  showlet.setProcessEnvironment(environment);
+  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), {form});
+  ASSERT_TRUE(showlet.waitForStarted(5000));
+  QString err;
+  QElapsedTimer waited;
+  waited.start();
+  while (!err.contains("  cause: File not found") && waited.elapsed() < 10000 &&
+         showlet.state() == QProcess::Running) {
+    showlet.waitForReadyRead(100);
+    err += QString::fromUtf8(showlet.readAllStandardError());
+  }
+  // The timer's ticks go on after the boxes: the program was not left waiting on one.
+  QThread::msleep(500);
+  const bool running = showlet.state() == QProcess::Running;
+  showlet.terminate();
+  showlet.waitForFinished(5000);
+  EXPECT_TRUE(
+      err.contains("MsgBox[16] Error: Error reading properties in Scrivet1. Aborting...\n"
+                   "  cause: File not found: '/no/such/picture.png' (53)\n"))
+      << err.toStdString();
+  EXPECT_TRUE(running);
 }
 
 TEST(ShowletCommandLine, HelpVersionAndBadArguments) {

@@ -30,6 +30,8 @@ struct ErrObject {
 };
 // Never throws: failure frames call it. Without memory for the text, nothing is pending.
 SCRIVET_PLATFORM_EXPORT void SetErr(ErrorNumber number, std::string_view description) noexcept;
+// Makes a kept error pending again, for a report that comes later than its failure.
+SCRIVET_PLATFORM_EXPORT void SetErr(const ErrObject& error) noexcept;
 SCRIVET_PLATFORM_EXPORT void ClearErr();
 // The pending error, or null. Per thread, as the frames that set it are.
 SCRIVET_PLATFORM_EXPORT const ErrObject* Err();
