@@ -4,8 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cmath>
-
 #include "common/units.h"
 #include "host/container.h"
 #include "host/control_hosting.h"

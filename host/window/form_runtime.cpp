@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
