@@ -37,10 +37,19 @@ with tempfile.TemporaryDirectory() as folder:
              "--antialias=gray", "--hinting=none", "--margin=65", "-t", markup,
              "-o", os.path.join(folder, "pango.png")]
 
+    cpu = {}
+
     def timed(command):
+        # Wall time, and the CPU time of the process (user and system), which other work on the
+        # machine disturbs less.
         start = time.perf_counter()
-        subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
-        return (time.perf_counter() - start) * 1000
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = (time.perf_counter() - start) * 1000
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"{command[0]} failed")
+        cpu.setdefault(command[0], []).append((usage.ru_utime + usage.ru_stime) * 1000)
+        return wall
 
     for command in (ours, pango):  # warm the file cache
         timed(command)
@@ -52,9 +61,13 @@ with tempfile.TemporaryDirectory() as folder:
         pango_ms.append(b)
         ratios.append(a / b)
 
+ours_cpu = statistics.median(cpu[ours[0]][1:])
+pango_cpu = statistics.median(cpu[pango[0]][1:])
 ours_median = statistics.median(ours_ms)
 pango_median = statistics.median(pango_ms)
 print(f"scrivet-render --out x.png  median {ours_median:6.2f} ms  min {min(ours_ms):6.2f} ms")
 print(f"pango-view -o x.png         median {pango_median:6.2f} ms  min {min(pango_ms):6.2f} ms")
 print(f"ratio of medians {ours_median / pango_median:.2f}; median ratio within a pair "
       f"{statistics.median(ratios):.2f} over {rounds} pairs")
+print(f"CPU time: scrivet-render {ours_cpu:.2f} ms, pango-view {pango_cpu:.2f} ms, ratio "
+      f"{ours_cpu / pango_cpu:.2f}")

@@ -3,6 +3,7 @@
 // and prints, traces or saves what the control did; or does that for each line of a batch.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/application.h"
@@ -86,5 +87,15 @@ int main(int argc, char** argv) {
     case render::CommandLine::Action::kVersion:
       break;
   }
-  return RunOnce(command.job);
+  const int status = RunOnce(command.job);
+  // The run's last act. What it wrote is written whole and its streams are flushed; the process's
+  // memory goes back whole, and tearing down Qt's application, font database and plug-ins first
+  // costs about two milliseconds of a run of under twenty. Under AddressSanitizer the teardown
+  // stays, for its leak check.
+#if defined(__SANITIZE_ADDRESS__)
+  return status;
+#else
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
 }

@@ -8,6 +8,13 @@
 namespace host {
 namespace {
 
+// Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and
+// every area composed is tested against every rectangle the ink layer holds.
+bool Overlap(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+         b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
+}
+
 qint64 Area(const QRect& rect) {
   return qint64(rect.width()) * rect.height();
 }
@@ -19,7 +26,7 @@ void JoinOverlapping(std::vector<QRect>& rects) {
     joined = false;
     for (std::size_t i = 0; i < rects.size() && !joined; ++i) {
       for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!rects[i].intersects(rects[j])) continue;
+        if (!Overlap(rects[i], rects[j])) continue;
         const QRect both = rects[i] | rects[j];
         if (Area(both) > Area(rects[i]) + Area(rects[j])) continue;
         rects[i] = both;
@@ -87,11 +94,17 @@ void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
   // it, the ink only where the layer may hold any (an area a pass cleared often has none left).
   const qsizetype stride = image_.bytesPerLine();
   uchar* const first = image_.bits() + area.top() * stride + area.left() * 4;
-  std::fill_n(reinterpret_cast<QRgb*>(first), area.width(), back_);
   const std::size_t row_bytes = std::size_t(area.width()) * 4;
-  for (int y = 1; y < area.height(); ++y) std::memcpy(first + y * stride, first, row_bytes);
+  if (back_ == 0xFFFFFFFF) {  // white, the default: every byte the same
+    for (int y = 0; y < area.height(); ++y) std::memset(first + y * stride, 0xFF, row_bytes);
+  } else {
+    std::fill_n(reinterpret_cast<QRgb*>(first), area.width(), back_);
+    for (int y = 1; y < area.height(); ++y) std::memcpy(first + y * stride, first, row_bytes);
+  }
   QRect inked;
-  for (const QRect& ink : layer.InkedAreas()) inked |= ink & area;
+  for (const QRect& ink : layer.InkedAreas()) {
+    if (Overlap(ink, area)) inked |= ink & area;
+  }
   if (picture_.isNull() && inked.isEmpty()) return;
   if (!painter_) painter_.emplace(&image_);
   if (!picture_.isNull()) painter_->drawImage(area.topLeft(), picture_, area);
