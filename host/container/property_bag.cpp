@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/qt_text.h"
 #include "host/form.h"
 
 namespace host {
@@ -28,9 +29,7 @@ std::optional<double> NumberOf(const Variant& value) {
 }
 
 bool SameKey(std::u16string_view a, std::u16string_view b) {
-  const QString qa = QString::fromRawData(reinterpret_cast<const QChar*>(a.data()), a.size());
-  const QString qb = QString::fromRawData(reinterpret_cast<const QChar*>(b.data()), b.size());
-  return qa.compare(qb, Qt::CaseInsensitive) == 0;
+  return BorrowQString(a).compare(BorrowQString(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

@@ -75,8 +75,7 @@ std::optional<double> PlainDecimal(QStringView text, const QLocale& locale) {
 // what nearly every tag carries, are read without the locale's parser: making a locale and
 // parsing with it costs more than the rest of a tag's work.
 double ReadNumber(std::u16string_view text) {
-  const QStringView trimmed =
-      QStringView(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).trimmed();
+  const QStringView trimmed = QStringView(text.data(), qsizetype(text.size())).trimmed();
   if (trimmed.isEmpty()) TypeMismatch();
   if (const auto plain = PlainInteger(trimmed)) return *plain;
   const QLocale locale;
