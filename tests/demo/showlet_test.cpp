@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "demo_test_env.h"
+#include "test_programs.h"
 
 namespace {
 
@@ -96,11 +97,11 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   environment.insert(QStringLiteral("DISPLAY"), display.name());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("SCRIVET_REGISTRY"),
-                     QString::fromStdString(demo_test::RegistryFile()));
+                     QString::fromStdString(scrivet_test::RegistryFile()));
   QProcess showlet;
   showlet.setProcessEnvironment(environment);
   showlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), {});
+  showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), {});
   ASSERT_TRUE(showlet.waitForStarted(5000));
 
   // The window, found by its title.
@@ -184,7 +185,7 @@ Ended RunShowletWithoutDisplay(const QStringList& arguments, const QString& regi
   environment.insert("SCRIVET_REGISTRY", registry);
   QProcess showlet;
   showlet.setProcessEnvironment(environment);
-  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), arguments);
+  showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), arguments);
   if (!showlet.waitForFinished(10000)) {
     showlet.kill();
     showlet.waitForFinished();
@@ -196,7 +197,7 @@ Ended RunShowletWithoutDisplay(const QStringList& arguments, const QString& regi
 }
 
 TEST(ShowletCommandLine, StartUpErrorsWithoutADisplayEndTheProgram) {
-  const QString registry = QString::fromStdString(demo_test::RegistryFile());
+  const QString registry = QString::fromStdString(scrivet_test::RegistryFile());
   const struct {
     QStringList arguments;
     QString registry;
@@ -230,10 +231,10 @@ TEST(ShowletCommandLine, WithoutADisplayBoxesAreAnsweredOnStandardError) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     environment.remove(name);
   }
-  environment.insert("SCRIVET_REGISTRY", QString::fromStdString(demo_test::RegistryFile()));
+  environment.insert("SCRIVET_REGISTRY", QString::fromStdString(scrivet_test::RegistryFile()));
   QProcess showlet;
   showlet.setProcessEnvironment(environment);
-  showlet.start(QString::fromStdString(demo_test::BuildDir() + "/bin/showlet"), {form});
+  showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), {form});
   ASSERT_TRUE(showlet.waitForStarted(5000));
   QString err;
   QElapsedTimer waited;
@@ -256,7 +257,7 @@ TEST(ShowletCommandLine, WithoutADisplayBoxesAreAnsweredOnStandardError) {
 }
 
 TEST(ShowletCommandLine, HelpVersionAndBadArguments) {
-  const QString registry = QString::fromStdString(demo_test::RegistryFile());
+  const QString registry = QString::fromStdString(scrivet_test::RegistryFile());
   Ended ended = RunShowletWithoutDisplay({"--help"}, registry);
   EXPECT_EQ(ended.status, 0);
   EXPECT_TRUE(ended.out.startsWith("Usage: showlet [FORM]\n")) << ended.out.toStdString();

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "widget_test_env.h"
+#include "test_programs.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::optional<QPoint> Find(const QImage& whole, const QImage& part) {
 QImage Rendered(const QTemporaryDir& dir) {
   const QString out = dir.filePath(QStringLiteral("rendered.png"));
   QProcess render;
-  render.start(QString::fromStdString(widget_test::BuildDir() + "/bin/scrivet-render"),
+  render.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-render"),
                {QStringLiteral("--set"), QStringLiteral("BorderStyle=1"), QStringLiteral("--set"),
                 QStringLiteral("DrawX=900"), QStringLiteral("--set"), QStringLiteral("DrawY=2400"),
                 QStringLiteral("--set"), QStringLiteral("Rotate=150"), QStringLiteral("--set"),
@@ -48,7 +48,7 @@ TEST(QtWidgetExample, GrabsItsWindowWithTheControlsPictureInAnXWindowAndOffscree
   const QImage control = Rendered(dir);
   ASSERT_EQ(control.size(), QSize(320, 240));
   const QString example =
-      QString::fromStdString(widget_test::BuildDir() + "/bin/scrivet-qt-widget");
+      QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget");
   struct Run {
     const char* platform;
     QString program;

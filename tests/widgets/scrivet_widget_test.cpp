@@ -26,7 +26,7 @@
 #include "host/errors.h"
 #include "host/form_runtime.h"
 #include "host/snapshot.h"
-#include "widget_test_env.h"
+#include "test_programs.h"
 #include "widgets/scrivet_widget.h"
 
 namespace {
@@ -187,7 +187,7 @@ TEST(ScrivetWidget, ImageIsThePictureTheHeadlessHostWrites) {
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("rendered.png"));
   QProcess render;
-  render.start(QString::fromStdString(widget_test::BuildDir() + "/bin/scrivet-render"),
+  render.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-render"),
                {QStringLiteral("--set"), QStringLiteral("DrawX=300"), QStringLiteral("--set"),
                 QStringLiteral("DrawY=1800"), QStringLiteral("--set"), QStringLiteral("Rotate=150"),
                 QStringLiteral("--set"), "Caption=" + caption, QStringLiteral("--out"), out});

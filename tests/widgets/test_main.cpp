@@ -4,34 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
-#include "host/registry.h"
-#include "widget_test_env.h"
-
-namespace widget_test {
-
-std::string BuildDir() {
-  const QByteArray dir = qgetenv("SCRIVET_BUILD_DIR");
-  return dir.isEmpty() ? std::string(SCRIVET_DEFAULT_BUILD_DIR) : dir.toStdString();
-}
-
-namespace {
-// Registers the control once the tests run (not when they are only listed).
-class RegisteredControl : public ::testing::Environment {
- public:
-  void SetUp() override { host::RegisterLibrary(BuildDir() + "/lib/libscrivet.so"); }
-};
-}  // namespace
-
-}  // namespace widget_test
+#include "test_programs.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir registry_dir;
-  qputenv("SCRIVET_REGISTRY", registry_dir.filePath(QStringLiteral("registry.json")).toUtf8());
+  scrivet_test::DefaultToOffscreen();
+  const scrivet_test::PrivateRegistry registry;
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new widget_test::RegisteredControl);
+  scrivet_test::RegisterControlBeforeTests();
   return RUN_ALL_TESTS();
 }
