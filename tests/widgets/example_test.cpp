@@ -59,7 +59,8 @@ TEST(QtWidgetExample, GrabsItsWindowWithTheControlsPictureInAnXWindowAndOffscree
   const Run runs[] = {
       {"xcb",
        xvfb_run,
-       {QStringLiteral("-a"), QStringLiteral("-s"),
+       // From display :140 up, apart from the other tests' servers that start at the same time.
+       {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"), QStringLiteral("-s"),
         QStringLiteral("-screen 0 640x480x24 -nolisten tcp"), example}},
       {"offscreen", example, {}},
   };
