@@ -40,7 +40,7 @@ void InkLayer::Clear() {
   uchar* const bits = ink_.bits();
   const qsizetype stride = ink_.bytesPerLine();
   for (const QRect& area : inked_) {
-    if (shown_) shown_->InkChanged(area);
+    if (shown_) shown_->InkCleared(area);
     uchar* row = bits + area.top() * stride + area.left() * 4;
     const std::size_t bytes = std::size_t(area.width()) * 4;
     for (int rows = area.height(); rows > 0; --rows, row += stride) std::memset(row, 0, bytes);
@@ -51,7 +51,6 @@ void InkLayer::Clear() {
 void InkLayer::MarkInked(QRect area) {
   area &= ink_.rect();
   if (area.isEmpty()) return;
-  if (shown_) shown_->InkChanged(area);
   for (const QRect& inked : inked_) {
     if (inked.contains(area)) return;  // the same run painted again at the same place
   }
@@ -74,6 +73,7 @@ void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   painter.setCompositionMode(onto_clear ? QPainter::CompositionMode_Source
                                         : QPainter::CompositionMode_SourceOver);
   painter.drawImage(area.topLeft(), run.image);
+  if (shown_) shown_->RunDrawn(run.image, area.topLeft(), onto_clear);
   MarkInked(area);
 }
 
@@ -84,6 +84,7 @@ void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QStrin
   gdi::PaintRun(painter, font, pen, text, colour, advance);
   // A run painted directly is rare (caches off, very long or very large runs), and its ink may
   // reach past any extent worked out here: the next Clear clears everything.
+  if (shown_) shown_->InkChanged(ink_.rect());
   MarkInked(ink_.rect());
 }
 

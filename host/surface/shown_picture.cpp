@@ -62,6 +62,41 @@ void ShownPicture::InkChanged(const QRect& area) {
   stale_.push_back(area);
 }
 
+bool ShownPicture::IsStale(const QRect& area) const {
+  return std::any_of(stale_.begin(), stale_.end(),
+                     [&](const QRect& stale) { return Overlap(stale, area); });
+}
+
+QPainter& ShownPicture::Painter() {
+  // The painter stays on the image from pass to pass; only a shared image would move its pixels
+  // when they are written.
+  if (!image_.isDetached()) painter_.reset();
+  if (!painter_) painter_.emplace(&image_);
+  return *painter_;
+}
+
+void ShownPicture::RunDrawn(const QImage& run, QPoint at, bool onto_clear) {
+  const QRect area = QRect(at, run.size()) & image_.rect();
+  if (area.isEmpty()) return;
+  if (!up_to_date_ || !onto_clear || IsStale(area)) {
+    InkChanged(area);
+    return;
+  }
+  Painter().drawImage(at, run);
+  changed_ |= area;
+}
+
+void ShownPicture::InkCleared(const QRect& area) {
+  const QRect clipped = area & image_.rect();
+  if (clipped.isEmpty()) return;
+  if (!up_to_date_ || IsStale(clipped)) {
+    InkChanged(clipped);
+    return;
+  }
+  Restore(clipped);
+  changed_ |= clipped;
+}
+
 const QImage& ShownPicture::Get(const InkLayer& layer, QColor back, const QImage* picture) {
   const QImage& ink = layer.image();
   if (image_.size() != ink.size()) {
@@ -84,14 +119,9 @@ const QImage& ShownPicture::Get(const InkLayer& layer, QColor back, const QImage
   return image_;
 }
 
-void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
-  if (area.isEmpty()) return;
-  // The painter stays on the image from pass to pass; only a shared image would move its pixels
-  // when they are written.
-  if (!image_.isDetached()) painter_.reset();
-  // The background colour fills the first row and is copied to the others in place, which for
-  // small areas costs a fraction of a painter's fill; the picture and the ink are blended over
-  // it, the ink only where the layer may hold any (an area a pass cleared often has none left).
+void ShownPicture::Restore(const QRect& area) {
+  // The background colour fills the rows in place, which for small areas costs a fraction of a
+  // painter's fill; the picture is drawn over it.
   const qsizetype stride = image_.bytesPerLine();
   uchar* const first = image_.bits() + area.top() * stride + area.left() * 4;
   const std::size_t row_bytes = std::size_t(area.width()) * 4;
@@ -101,14 +131,20 @@ void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
     std::fill_n(reinterpret_cast<QRgb*>(first), area.width(), back_);
     for (int y = 1; y < area.height(); ++y) std::memcpy(first + y * stride, first, row_bytes);
   }
+  if (!picture_.isNull()) Painter().drawImage(area.topLeft(), picture_, area);
+}
+
+void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
+  if (area.isEmpty()) return;
+  if (!image_.isDetached()) painter_.reset();
+  Restore(area);
+  // The ink is blended only where the layer may hold any (an area a pass cleared often has none
+  // left).
   QRect inked;
   for (const QRect& ink : layer.InkedAreas()) {
     if (Overlap(ink, area)) inked |= ink & area;
   }
-  if (picture_.isNull() && inked.isEmpty()) return;
-  if (!painter_) painter_.emplace(&image_);
-  if (!picture_.isNull()) painter_->drawImage(area.topLeft(), picture_, area);
-  if (!inked.isEmpty()) painter_->drawImage(inked.topLeft(), layer.image(), inked);
+  if (!inked.isEmpty()) Painter().drawImage(inked.topLeft(), layer.image(), inked);
 }
 
 QRect ShownPicture::TakeChanged(QSize size) {

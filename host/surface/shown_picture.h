@@ -32,6 +32,13 @@ class ShownPicture {
   void Invalidate();
   // The ink changed within the area (pixels).
   void InkChanged(const QRect& area);
+  // The ink layer blended `run` with its top-left at `at`; `onto_clear` when no earlier ink lay
+  // under it. Over no earlier ink and an area that is up to date, the run is blended into the
+  // picture at once: the same pixels composing would give.
+  void RunDrawn(const QImage& run, QPoint at, bool onto_clear);
+  // The ink layer cleared the area, as it clears all its ink: the background is restored there at
+  // once while the picture is up to date.
+  void InkCleared(const QRect& area);
 
   // The picture composed from the ink layer over `back` and `picture` (null for none), brought
   // up to date where it is out of date.
@@ -43,6 +50,10 @@ class ShownPicture {
  private:
   // Composes the area again: the background colour, the picture, the ink.
   void Compose(const InkLayer& ink, const QRect& area);
+  // Fills the area with the background colour and draws the picture over it.
+  void Restore(const QRect& area);
+  bool IsStale(const QRect& area) const;
+  QPainter& Painter();
 
   QImage image_;
   std::optional<QPainter> painter_;
