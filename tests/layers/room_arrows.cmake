@@ -1,7 +1,7 @@
 # Checks that every room of the platform includes only the rooms its arrows allow (README,
 # "Layout"): an include against an arrow, or one that would close a cycle, fails the test and
 # names the file. A new arrow is fine when it closes no cycle: add it here and in the README.
-#   cmake -DHOST_DIR=<source>/host -P room_arrows.cmake
+#   cmake -DHOST_DIR=<source>/host -DCONTROL_DIR=<source>/control -P room_arrows.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rooms common runtime gdi surface picture container component resources window tools_support)
 set(allowed_common "")
@@ -30,6 +30,29 @@ foreach(room IN LISTS rooms)
     endforeach()
   endforeach()
 endforeach()
+# In the control: control/module/ builds on the control, never the other way, and the pure parts
+# of control/render/ include only one another.
+file(GLOB control_sources "${CONTROL_DIR}/*.cpp" "${CONTROL_DIR}/*.h" "${CONTROL_DIR}/render/*.cpp"
+     "${CONTROL_DIR}/render/*.h")
+foreach(source IN LISTS control_sources)
+  file(STRINGS "${source}" includes REGEX "^#include \"module/")
+  if(includes)
+    file(RELATIVE_PATH shown "${CONTROL_DIR}" "${source}")
+    string(APPEND wrong "\n  control/${shown}: control/ -> control/module/")
+  endif()
+endforeach()
+foreach(pure caption_scan tag_values utf8)
+  foreach(source "${CONTROL_DIR}/render/${pure}.cpp" "${CONTROL_DIR}/render/${pure}.h")
+    file(STRINGS "${source}" includes REGEX "^#include \"")
+    foreach(line IN LISTS includes)
+      if(NOT line MATCHES "^#include \"render/(caption_scan|tag_values|utf8)\\.h\"")
+        file(RELATIVE_PATH shown "${CONTROL_DIR}" "${source}")
+        string(APPEND wrong "\n  control/${shown}: a pure part includes ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(wrong)
   message(FATAL_ERROR "includes against the rooms' arrows:${wrong}")
 endif()
