@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "host/batch_line.h"
 #include "host/component.h"
@@ -67,6 +67,29 @@ host::BatchResultLine ResultLine(long number, const JobResult& result) {
   return line;
 }
 
+// A job line is at most this long; the rest of a longer one is read past and dropped, so a stream
+// without line ends cannot grow the process without bound.
+constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
+
+enum class LineRead { kLine, kTooLong, kEnd };
+
+// The next line without its line end.
+LineRead ReadLine(std::FILE* input, std::string& line) {
+  line.clear();
+  bool any = false, too_long = false;
+  for (int c; (c = getc_unlocked(input)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxLineBytes) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      too_long = true;
+    }
+  }
+  if (!any) return LineRead::kEnd;
+  return too_long ? LineRead::kTooLong : LineRead::kLine;
+}
+
 // A progress line on standard error, rewritten in place a few times a second.
 class Progress {
  public:
@@ -110,15 +133,20 @@ Status RunBatch(const std::string& path) {
   Status worst = kRan;
   Progress progress;
   long number = 0, done = 0, failed = 0;
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  for (ssize_t length; (length = ::getline(&buffer, &capacity, input.get())) >= 0;) {
+  std::string buffer;
+  for (LineRead read; (read = ReadLine(input.get(), buffer)) != LineRead::kEnd;) {
     ++number;
-    std::string_view text(buffer, static_cast<std::size_t>(length));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    std::string_view text(buffer);
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (read == LineRead::kLine && text.find_first_not_of(" \t") == std::string_view::npos) {
+      continue;
+    }
     JobResult result;
     try {
+      if (read == LineRead::kTooLong) {
+        throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
+                                  "the line is longer than 16 MB");
+      }
       result = RunJob(JobOf(host::ParseBatchJobLine(text)));
     } catch (const host::PlatformError& error) {
       result.status = kBadCommandLine;
@@ -131,13 +159,11 @@ Status RunBatch(const std::string& path) {
       host::WriteStandardOutput(host::BatchResultText(ResultLine(number, result)) + "\n");
     } catch (const host::PlatformError& error) {
       std::fprintf(stderr, "scrivet-render: %s\n", error.what());
-      std::free(buffer);
       return kFailed;
     }
     progress.Update(done, failed);
   }
   const int read_error = std::ferror(input.get()) != 0 ? errno : 0;
-  std::free(buffer);
   progress.Update(done, failed, true);
   if (read_error != 0) {
     const std::string name = path == "-" ? "standard input" : "'" + path + "'";

@@ -513,6 +513,22 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
   }
 }
 
+TEST_F(RenderTool, BatchRefusesALineLongerThanItsLimitAndGoesOn) {
+  // A stream without line ends must not grow the process: the line is refused, read past, and
+  // the next one still runs.
+  const QByteArray batch = "{\"set\": [[\"Caption\", \"" + QByteArray(16 * 1024 * 1024, 'x') +
+                           "\"]]}\n{\"get\": [\"DrawX\"]}\n";
+  const Finished run = Render({"--batch", "-"}, {batch, -1});
+  EXPECT_EQ(run.status, 2);
+  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << run.out.left(300).toStdString();
+  EXPECT_EQ(lines[0].toStdString(),
+            "{\"line\":1,\"status\":2,\"get\":{},\"messages\":[],\"error\":\"the line is longer "
+            "than 16 MB\"}");
+  EXPECT_EQ(lines[1].toStdString(),
+            "{\"line\":2,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
+}
+
 TEST_F(RenderTool, BatchThatCannotBeReadIsAFailure) {
   const QString fifo = MakeFifo("jobs");
   const Finished run = Render({"--batch", fifo});
