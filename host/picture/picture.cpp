@@ -34,6 +34,16 @@ bool TooLarge(const QSize& size) {
   return bytes > qint64(kMaxMegabytes) * 1024 * 1024;
 }
 
+// Which of the two bounds a size too large passes: a side within the largest one can still
+// need more pixels than the memory bound allows.
+QString TooLargeReason(const QSize& size) {
+  const QString pixels = QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
+  if (size.width() > kMaxSide || size.height() > kMaxSide) {
+    return pixels + QStringLiteral(" is larger than %1 x %1").arg(kMaxSide);
+  }
+  return pixels + QStringLiteral(" would take more than %1 MB").arg(kMaxMegabytes);
+}
+
 std::uint32_t Le32(const QByteArray& data, qsizetype at) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | std::uint8_t(data[at + i]);
@@ -178,12 +188,7 @@ Picture LoadPicture(std::u16string_view path) {
   if (!reader.canRead()) Invalid(file, reader.errorString());
   const QByteArray format = reader.format();
   const QSize declared = reader.size();
-  if (declared.isValid() && TooLarge(declared)) {
-    Invalid(file, QStringLiteral("%1 x %2 pixels is larger than %3 x %3")
-                      .arg(declared.width())
-                      .arg(declared.height())
-                      .arg(kMaxSide));
-  }
+  if (declared.isValid() && TooLarge(declared)) Invalid(file, TooLargeReason(declared));
   if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
   // Only the shown part is kept, and decoded only as far as it must be: a PNG row by row, a
   // JPEG no further than the part (Qt's reader decodes to its clip), any other whole with the
@@ -205,7 +210,7 @@ Picture LoadPicture(std::u16string_view path) {
     if (image.isNull()) Invalid(file, reader.errorString());
   }
   const QSize size = known ? declared : image.size();
-  if (TooLarge(size)) Invalid(file, QStringLiteral("the picture is too large"));
+  if (TooLarge(size)) Invalid(file, TooLargeReason(size));
   if (!known) image = image.copy(shown.intersected(image.rect()));
 
   auto decoded = std::make_shared<Picture::Image>();

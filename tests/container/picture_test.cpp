@@ -216,23 +216,32 @@ TEST_F(PictureTest, HugeDeclaredDimensionsAreRefusedBeforeDecoding) {
   std::string message;
   EXPECT_EQ(ErrorOf(QStringLiteral(SCRIVET_CONTAINER_DATA "/huge.png"), &message),
             host::ErrorNumber::kInvalidPicture);
-  EXPECT_NE(message.find("200000 x 200000"), std::string::npos) << message;
+  EXPECT_NE(message.find("200000 x 200000 pixels is larger than 16384 x 16384"), std::string::npos)
+      << message;
 
-  // A bitmap header claiming 70000 x 70000 pixels of 24 bits.
-  QByteArray bitmap(54, '\0');
-  auto put32 = [&](int at, quint32 value) {
-    for (int i = 0; i < 4; ++i) bitmap[at + i] = char((value >> (8 * i)) & 0xFF);
+  // Bitmap headers of 24 bits over a few bytes: one past the largest side, and one whose sides
+  // are within it but whose pixels alone would pass the memory bound, said as such.
+  const auto bitmap_header = [&](quint32 side) {
+    QByteArray bitmap(54, '\0');
+    auto put32 = [&](int at, quint32 value) {
+      for (int i = 0; i < 4; ++i) bitmap[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bitmap[0] = 'B', bitmap[1] = 'M';
+    put32(2, 54 + 16);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    bitmap[26] = 1, bitmap[28] = 24;
+    bitmap.append(16, '\x7f');
+    const QString path = Path(QStringLiteral("huge%1.bmp").arg(side));
+    WriteAll(path, bitmap);
+    return path;
   };
-  bitmap[0] = 'B', bitmap[1] = 'M';
-  put32(2, 54 + 16);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 70000);
-  put32(22, 70000);
-  bitmap[26] = 1, bitmap[28] = 24;
-  bitmap.append(16, '\x7f');
-  WriteAll(Path(QStringLiteral("huge.bmp")), bitmap);
-  EXPECT_EQ(ErrorOf(Path(QStringLiteral("huge.bmp"))), host::ErrorNumber::kInvalidPicture);
+  EXPECT_EQ(ErrorOf(bitmap_header(70000)), host::ErrorNumber::kInvalidPicture);
+  EXPECT_EQ(ErrorOf(bitmap_header(9000), &message), host::ErrorNumber::kInvalidPicture);
+  EXPECT_NE(message.find("9000 x 9000 pixels would take more than 256 MB"), std::string::npos)
+      << message;
 }
 
 }  // namespace
