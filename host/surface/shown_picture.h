@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/export.h"
+
 namespace host {
 
 class InkLayer;
@@ -44,8 +46,9 @@ class ShownPicture {
   // up to date where it is out of date.
   const QImage& Get(const InkLayer& ink, QColor back, const QImage* picture);
 
-  // The area that changed since the last call, within a surface of `size` pixels.
-  QRect TakeChanged(QSize size);
+  // The area that changed since the last call, within a surface of `size` pixels (exported for
+  // the window library, which repaints it).
+  SCRIVET_PLATFORM_EXPORT QRect TakeChanged(QSize size);
 
  private:
   // Composes the area again: the background colour, the picture, the ink.

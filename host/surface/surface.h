@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gdi/handles.h"
+#include "host/export.h"
 #include "host/font.h"
 #include "host/picture.h"
 #include "host/types.h"
@@ -85,7 +86,8 @@ class Surface final : public gdi::DeviceContext {
   // Paints what the surface shows within `area` (pixels; all of it by default) into a painter
   // whose origin is the surface's top-left.
   void PaintTo(QPainter& painter) const;
-  void PaintTo(QPainter& painter, const QRect& area) const;
+  // Exported for the window library, which paints a surface from outside the core.
+  SCRIVET_PLATFORM_EXPORT void PaintTo(QPainter& painter, const QRect& area) const;
   // Paints what the surface shows the same way, but with every recorded run painted afresh at
   // its pen, in whatever the painter's device and transform make of it: real text in a vector
   // document, sharper glyphs in a larger image, the layout the same.

@@ -13,7 +13,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${installed})
 file(RENAME ${installed} ${prefix})
 require_installed(${prefix} bin/scrivet-render bin/scrivet-register bin/showlet
-  lib/scrivet/libscrivet.so lib/libscrivetplatform.so include/scrivet/host/component.h
+  lib/scrivet/libscrivet.so lib/libscrivetplatform.so lib/libscrivetcore.so
+  include/scrivet/host/component.h
   share/scrivet/showlet.form lib/cmake/Scrivet/ScrivetConfig.cmake lib/pkgconfig/scrivet.pc)
 
 set(ENV{SCRIVET_REGISTRY} ${WORK_DIR}/registry.json)

@@ -16,7 +16,7 @@ require_installed(${prefix} lib/libscrivetwidgets.so include/scrivet/widgets/scr
 
 # Designer loads the plug-in from Qt's folder: it finds the widget and the platform in the prefix.
 run("resolving the plug-in's libraries" ldd ${prefix}/${PLUGIN_DIR}/libscrivetdesigner.so)
-foreach(library libscrivetwidgets.so.1 libscrivetplatform.so.1)
+foreach(library libscrivetwidgets.so.1 libscrivetplatform.so.1 libscrivetcore.so.1)
   string(FIND "${out}" "${library} => ${prefix}/" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "the installed plug-in does not find ${library} in ${prefix}:\n${out}")
