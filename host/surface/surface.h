@@ -26,7 +26,8 @@
 
 namespace host {
 
-class Surface final : public gdi::DeviceContext {
+// Exported, with its type, for the window library, which paints a surface from outside the core.
+class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
  public:
   // A new surface is 4800 x 3600 twips (320 x 240 pixels).
   static constexpr float kDefaultWidth = 4800;
@@ -86,8 +87,7 @@ class Surface final : public gdi::DeviceContext {
   // Paints what the surface shows within `area` (pixels; all of it by default) into a painter
   // whose origin is the surface's top-left.
   void PaintTo(QPainter& painter) const;
-  // Exported for the window library, which paints a surface from outside the core.
-  SCRIVET_PLATFORM_EXPORT void PaintTo(QPainter& painter, const QRect& area) const;
+  void PaintTo(QPainter& painter, const QRect& area) const;
   // Paints what the surface shows the same way, but with every recorded run painted afresh at
   // its pen, in whatever the painter's device and transform make of it: real text in a vector
   // document, sharper glyphs in a larger image, the layout the same.
