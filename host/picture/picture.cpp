@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -116,9 +117,17 @@ bool GifEndsEarly(const QByteArray& data) {
   return true;
 }
 
-// A JPEG's scans end at the end-of-image marker; segments before and between scans carry
-// their lengths (so a thumbnail's own marker inside an APP1 segment is skipped).
-bool JpegEndsEarly(const QByteArray& data) {
+// What a walk over a JPEG's segments finds: whether the file ends before its end-of-image
+// marker (segments before and between scans carry their lengths, so a thumbnail's own marker
+// inside an APP1 segment is skipped), where its frame header is, and how many scans it has.
+struct JpegSegments {
+  bool ends_early = true;
+  qsizetype frame = -1;
+  int scans = 0;
+};
+
+JpegSegments WalkJpeg(const QByteArray& data) {
+  JpegSegments found;
   const auto size = data.size();
   qsizetype at = 2;
   while (at + 1 < size) {
@@ -127,22 +136,58 @@ bool JpegEndsEarly(const QByteArray& data) {
       continue;
     }
     const auto marker = std::uint8_t(data[at + 1]);
-    if (marker == 0xD9) return false;
+    if (marker == 0xD9) {
+      found.ends_early = false;
+      return found;
+    }
     if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
       ++at;  // a stuffed byte, fill or a restart marker inside a scan
       continue;
     }
-    if (at + 3 >= size) return true;
+    if (at + 3 >= size) return found;
+    // SOF0 to SOF15 but for the Huffman, arithmetic-coding and restart-interval tables.
+    const bool frame =
+        (marker & 0xF0) == 0xC0 && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && found.frame < 0) found.frame = at;
+    if (marker == 0xDA) ++found.scans;
     at += 2 + Be16(data, at + 2);
   }
-  return true;
+  return found;
+}
+
+// A JPEG decoded in more than one scan (progressive, or its components in separate scans) is
+// decoded through a buffer of every block's coefficients for the whole picture, two bytes
+// each, however little of it is shown: 6 bytes a pixel when no colour is subsampled. Zero for
+// a single scan, which is decoded as it is read.
+qint64 JpegWholePictureBytes(const QByteArray& data, const JpegSegments& jpeg) {
+  const qsizetype at = jpeg.frame;
+  if (at < 0 || at + 10 > data.size()) return 0;
+  const auto marker = std::uint8_t(data[at + 1]);
+  const bool progressive = (marker & 0x03) == 0x02;  // SOF2, SOF6, SOF10, SOF14
+  if (!progressive && jpeg.scans <= 1) return 0;
+  const qint64 height = Be16(data, at + 5), width = Be16(data, at + 7);
+  const int count = std::uint8_t(data[at + 9]);
+  if (at + 10 + 3 * count > data.size()) return 0;
+  int most_across = 1, most_down = 1;
+  for (int i = 0; i < count; ++i) {
+    const auto sampling = std::uint8_t(data[at + 11 + 3 * i]);
+    most_across = std::max(most_across, sampling >> 4);
+    most_down = std::max(most_down, sampling & 0x0F);
+  }
+  qint64 bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto sampling = std::uint8_t(data[at + 11 + 3 * i]);
+    const qint64 across = (width * (sampling >> 4) + 8 * most_across - 1) / (8 * most_across);
+    const qint64 down = (height * (sampling & 0x0F) + 8 * most_down - 1) / (8 * most_down);
+    bytes += across * down * 64 * 2;
+  }
+  return bytes;
 }
 
 bool EndsEarly(const QByteArray& data, const QByteArray& format) {
   if (format == "bmp") return BitmapEndsEarly(data);
   if (format == "gif") return GifEndsEarly(data);
-  if (format == "jpeg" || format == "jpg") return JpegEndsEarly(data);
-  return false;  // the other readers report a cut-off file themselves
+  return false;  // a JPEG is walked on its own; the other readers report a cut-off file themselves
 }
 
 }  // namespace
@@ -189,7 +234,19 @@ Picture LoadPicture(std::u16string_view path) {
   const QByteArray format = reader.format();
   const QSize declared = reader.size();
   if (declared.isValid() && TooLarge(declared)) Invalid(file, TooLargeReason(declared));
-  if (EndsEarly(data, format)) Invalid(file, QStringLiteral("the file is cut off"));
+  const QString cut_off = QStringLiteral("the file is cut off");
+  if (EndsEarly(data, format)) Invalid(file, cut_off);
+  if (format == "jpeg" || format == "jpg") {
+    const JpegSegments jpeg = WalkJpeg(data);
+    if (jpeg.ends_early) Invalid(file, cut_off);
+    if (JpegWholePictureBytes(data, jpeg) > qint64(kMaxMegabytes) * 1024 * 1024) {
+      Invalid(file, QStringLiteral("%1 x %2 pixels in several scans would take more than %3 MB "
+                                   "to decode")
+                        .arg(declared.width())
+                        .arg(declared.height())
+                        .arg(kMaxMegabytes));
+    }
+  }
   // Only the shown part is kept, and decoded only as far as it must be: a PNG row by row, a
   // JPEG no further than the part (Qt's reader decodes to its clip), any other whole with the
   // part copied out, so one full-size image is the most that is ever alive.

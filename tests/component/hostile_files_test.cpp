@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -270,6 +271,36 @@ TEST_F(HostileFiles, AHugePictureCostsNoMoreThanItsShownPart) {
     EXPECT_LT(PeakKilobytes(run), 100 * 1024);
 #endif
   }
+}
+
+// A progressive JPEG is decoded through a buffer of the whole picture's coefficients, which no
+// clip makes smaller: at 8000 x 8000 with no colour subsampled, 366 MB for a file of a few
+// hundred bytes. It is refused from its frame header, before any of that is taken.
+TEST_F(HostileFiles, AProgressiveJpegThatWouldTakeTooMuchToDecodeIsRefusedFirst) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  ASSERT_TRUE(writer.write(image));
+  QByteArray bytes = buffer.data();
+  const qsizetype frame = bytes.indexOf("\xFF\xC2");  // progressive frame header
+  ASSERT_GT(frame, 0);
+  bytes[frame + 5] = char(8000 >> 8), bytes[frame + 6] = char(8000 & 0xFF);
+  bytes[frame + 7] = char(8000 >> 8), bytes[frame + 8] = char(8000 & 0xFF);
+  ASSERT_EQ(bytes[frame + 9], 3);
+  for (int i = 0; i < 3; ++i) bytes[frame + 11 + 3 * i] = 0x11;  // no colour subsampled
+
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
+  const Finished run =
+      RunProgram(SCRIVET_TEST_READ, {"picture", Write("progressive.jpg", bytes)}, env);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.indexOf("8000 x 8000 pixels in several scans would take more than 256 MB"), -1)
+      << run.out.toStdString();
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(PeakKilobytes(run), 100 * 1024);
+#endif
 }
 
 // The platform names its files as text: a name that is no UTF-8 is said to be one, even when a
