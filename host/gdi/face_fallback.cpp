@@ -26,18 +26,22 @@ QStringList MatchedFamilies(FcPattern* pattern) {
   return families;
 }
 
-// A face names a font when fontconfig matches it to a family of that name, or to any other
-// family than the one it falls back to for a pattern that names none: an alias's family.
-bool NamesAFont(const QString& face) {
-  if (face.isEmpty()) return false;
+// The family a face names, or none: the face itself when fontconfig matches it to a family of
+// that name; the family an alias stands for when it matches any other family than the one
+// fontconfig falls back to for a pattern that names none. An alias is answered with its family
+// because Qt knows fonts by their own family names: given "Arial" it would search fontconfig's
+// whole sorted fallback list for the family that this match already found.
+QString NamedFamily(const QString& face) {
+  if (face.isEmpty()) return {};
   FcPattern* pattern = FcPatternCreate();
   const QByteArray name = face.toUtf8();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
   const QStringList matched = MatchedFamilies(pattern);
-  if (matched.isEmpty()) return false;
-  if (matched.contains(face, Qt::CaseInsensitive)) return true;
+  if (matched.isEmpty()) return {};
+  if (matched.contains(face, Qt::CaseInsensitive)) return face;
   static const QStringList fallback = MatchedFamilies(FcPatternCreate());
-  return fallback.isEmpty() || matched.front() != fallback.front();
+  if (fallback.isEmpty()) return face;
+  return matched.front() != fallback.front() ? matched.front() : QString();
 }
 
 // Faces are few (a caption names a handful), and a match costs far more than a run: the answer
@@ -47,13 +51,16 @@ constexpr qsizetype kMaxRememberedFaces = 256;
 }  // namespace
 
 QString FamilyForFace(const QString& face) {
-  static QHash<QString, bool> known;
+  static QHash<QString, QString> known;
   auto found = known.constFind(face);
   if (found == known.constEnd()) {
     if (known.size() == kMaxRememberedFaces) known.clear();
-    found = known.insert(face, NamesAFont(face));
+    QString family = NamedFamily(face);
+    if (family.isNull()) family = NamedFamily(QString::fromUtf16(kDefaultFace));
+    if (family.isNull()) family = QString::fromUtf16(kDefaultFace);
+    found = known.insert(face, family);
   }
-  return *found ? face : QString::fromUtf16(kDefaultFace);
+  return *found;
 }
 
 }  // namespace host::gdi

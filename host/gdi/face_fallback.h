@@ -9,8 +9,8 @@ namespace host::gdi {
 // fontconfig maps onto Liberation Sans.
 inline constexpr char16_t kDefaultFace[] = u"Arial";
 
-// The face itself when fontconfig knows it (an installed family, or an alias such as "Arial"
-// that a configuration maps onto one), otherwise kDefaultFace. Without this, an unknown face
+// The face itself when fontconfig knows it as an installed family, the family an alias such as
+// "Arial" maps onto, otherwise the family kDefaultFace gives. Without this, an unknown face
 // goes wherever fontconfig's default points, and a caption's look depends on the machine.
 // Characters the family lacks still fall back glyph by glyph to fonts that have them.
 QString FamilyForFace(const QString& face);
