@@ -43,6 +43,29 @@ void ReplayOn(QPaintDevice& writer, const Surface& surface, double scale, const 
   surface.Replay(painter);
 }
 
+// XML allows no C0 control character but tab, line feed and carriage return, and neither U+FFFE
+// nor U+FFFF, while the SVG writer copies a run's text and face as they are. Each such character
+// becomes U+FFFD (the markup the writer adds holds none), so that a caption holding one still
+// makes a document a viewer opens, with a mark where the picture shows the font's box.
+QByteArray WithXmlCharactersOnly(const QByteArray& svg) {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  QByteArray kept;
+  kept.reserve(svg.size());
+  for (qsizetype i = 0; i < svg.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(svg[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      kept.append(kReplacement);
+    } else if (byte == 0xEF && i + 2 < svg.size() && svg[i + 1] == '\xBF' &&
+               (svg[i + 2] == '\xBE' || svg[i + 2] == '\xBF')) {
+      kept.append(kReplacement);
+      i += 2;
+    } else {
+      kept.append(svg[i]);
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 QImage ReplayedImage(const Surface& surface, double scale) {
@@ -70,7 +93,7 @@ QByteArray ReplayedSvg(const Surface& surface, double scale) {
   svg.setViewBox(QRect(0, 0, surface.PixelWidth(), surface.PixelHeight()));
   svg.setTitle(QStringLiteral("Scrivet"));
   ReplayOn(svg, surface, 1, "SVG");  // the view box is the surface: the size alone is scaled
-  return bytes;
+  return WithXmlCharactersOnly(bytes);
 }
 
 QByteArray ReplayedPdf(const Surface& surface, double scale) {

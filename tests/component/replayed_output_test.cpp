@@ -109,6 +109,33 @@ TEST_F(ReplayedOutput, SvgHoldsTheRunsAsTextAndDrawsLikeThePicture) {
   EXPECT_EQ(drawn.pixel(100, 0), qRgb(0, 0, 0));      // the border
 }
 
+// A caption may hold characters that XML does not allow (control characters, U+FFFE), in its text
+// or in a face name: the document stays well-formed, each shown as U+FFFD.
+TEST_F(ReplayedOutput, SvgStaysWellFormedWhateverTheCaptionHolds) {
+  QFile caption(Path("caption.txt"));
+  ASSERT_TRUE(caption.open(QIODevice::WriteOnly));
+  caption.write(QByteArray("A\x01"
+                           "B") +
+                '\0' + "C\x0b<f=Ar\x02ial>D\xEF\xBF\xBE");
+  caption.close();
+  const Finished run = component_test::RunTool(
+      SCRIVET_RENDER, {"--set-file", "Caption=" + caption.fileName(), "--out", Path("odd.svg")},
+      registry_.path());
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  QFile file(Path("odd.svg"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(file.readAll());
+  QStringList texts;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+      texts << xml.readElementText();
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(texts, (QStringList{QString::fromUtf8("A\uFFFDB\uFFFDC\uFFFD"),
+                                QString::fromUtf8("D\uFFFD")}));
+}
+
 TEST_F(ReplayedOutput, PdfTextCanBeExtracted) {
   // The demonstration caption leaves its turn in Rotate: a level line for the words.
   Render("caption.pdf",
