@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -56,15 +55,25 @@ Temporary CreateBeside(const std::string& path, mode_t mode, const std::string& 
   CannotWrite(named, "no free name for a temporary file beside it");
 }
 
-// The file a name finally stands for: a symbolic link's target is replaced, not the link.
-std::string Resolved(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string resolved = real;
-  std::free(real);
-  return resolved;
+// The file a name finally stands for: a symbolic link's target is written, not the link, also
+// when the target does not exist yet (as a shell's redirection would create it).
+std::string Resolved(const std::string& named) {
+  std::string path = named;
+  for (int hops = 0; hops < 40; ++hops) {  // the system's own bound on a chain of links
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(link.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) CannotWrite(named, std::strerror(errno));
+    target.resize(static_cast<std::size_t>(length));
+    // A relative target is relative to the link's folder.
+    const std::size_t slash = path.rfind('/');
+    if (!target.empty() && target.front() != '/' && slash != std::string::npos) {
+      target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  CannotWrite(named, std::strerror(ELOOP));
 }
 
 }  // namespace

@@ -413,6 +413,19 @@ TEST_F(RenderTool, AReplacedFileKeepsItsPermissionsAndItsLink) {
   EXPECT_EQ(QFileInfo(file).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_EQ(Render({"--load", file, "-g", "DrawX"}).out, "DrawX=45\n");
+
+  // A link to a file not made yet makes it and stays a link; a loop of links is refused.
+  ASSERT_TRUE(QFile::link("new.form", Path("ahead.form")));
+  ASSERT_EQ(Render({"-s", "DrawX=7", "--save", Path("ahead.form")}).status, 0);
+  EXPECT_TRUE(QFileInfo(Path("ahead.form")).isSymLink());
+  EXPECT_EQ(Render({"--load", Path("new.form"), "-g", "DrawX"}).out, "DrawX=7\n");
+  ASSERT_TRUE(QFile::link(Path("loop-b.form"), Path("loop-a.form")));
+  ASSERT_TRUE(QFile::link(Path("loop-a.form"), Path("loop-b.form")));
+  const Finished loop = Render({"-s", "DrawX=7", "--save", Path("loop-a.form")});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "scrivet-render: Cannot write '" + Path("loop-a.form") +
+                          "': Too many levels of symbolic links\n");
+  EXPECT_TRUE(QFileInfo(Path("loop-a.form")).isSymLink());
 }
 
 TEST_F(RenderTool, TheTraceFileAndThePicture) {
