@@ -5,9 +5,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
+
+#include <dlfcn.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "host/errors.h"
@@ -32,6 +35,31 @@ void CheckRecord(const Surface& surface) {
 QSize ScaledSize(const Surface& surface, double scale) {
   return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
                static_cast<int>(std::lround(surface.PixelHeight() * scale)));
+}
+
+// The SVG module's maker of generators (svg_generator.cpp), loaded on the first SVG document.
+using SvgGeneratorMaker = QPaintDevice* (*)(QIODevice* output, QSize size, QRect view_box, int dpi);
+
+SvgGeneratorMaker LoadSvgGenerator() {
+  static const SvgGeneratorMaker maker = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&LoadSvgGenerator), &info) == 0 || !info.dli_fname) {
+      CannotReplay("the SVG writer's folder is unknown");
+    }
+    const std::filesystem::path here = std::filesystem::path(info.dli_fname).parent_path();
+    std::string why;
+    for (const std::filesystem::path& module :
+         {here / SCRIVET_SVG_MODULE, here / SCRIVET_LIBDIR_FROM_BINDIR / SCRIVET_SVG_MODULE}) {
+      if (void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (void* symbol = dlsym(handle, "ScrivetSvgGenerator")) {
+          return reinterpret_cast<SvgGeneratorMaker>(symbol);
+        }
+      }
+      if (why.empty()) why = dlerror();
+    }
+    CannotReplay("the SVG writer could not be loaded: " + why);
+  }();
+  return maker;
 }
 
 // Replays the drawing on a document writer, each surface pixel `scale` device units; the writer
@@ -86,13 +114,10 @@ QByteArray ReplayedSvg(const Surface& surface, double scale) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setResolution(kSurfaceDpi);
-  svg.setSize(ScaledSize(surface, scale));
-  svg.setViewBox(QRect(0, 0, surface.PixelWidth(), surface.PixelHeight()));
-  svg.setTitle(QStringLiteral("Scrivet"));
-  ReplayOn(svg, surface, 1, "SVG");  // the view box is the surface: the size alone is scaled
+  const std::unique_ptr<QPaintDevice> svg(
+      LoadSvgGenerator()(&buffer, ScaledSize(surface, scale),
+                         QRect(0, 0, surface.PixelWidth(), surface.PixelHeight()), kSurfaceDpi));
+  ReplayOn(*svg, surface, 1, "SVG");  // the view box is the surface: the size alone is scaled
   return WithXmlCharactersOnly(bytes);
 }
 
