@@ -90,15 +90,17 @@ class Scrivet : public host::UserControl {
   std::int32_t intFontHeight = 0;
   host::Flag bEscapedAdvance = host::kFalse;
   std::int32_t intLineStartX = 0;
-  // The turn AdvancePen last moved the pen by, in tenths of a degree, with its cosine and sine.
+  std::u16string strPicture;
+  host::Flag bWrapRequested = host::kFalse;
+
+  // Not one of the control's members: the turn AdvancePen last moved the pen by, in tenths of a
+  // degree, with its cosine and sine, kept because a caption turns run after run by one angle.
   struct Turn {
     std::int16_t tenths;
     double cos;
     double sin;
   };
   Turn turn_{0, 1, 0};
-  std::u16string strPicture;
-  host::Flag bWrapRequested = host::kFalse;
 };
 
 }  // namespace scrivet
