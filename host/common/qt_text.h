@@ -20,6 +20,14 @@ inline QString BorrowQString(std::u16string_view text) {
                               static_cast<qsizetype>(text.size()));
 }
 
+// Whether two names are the same but for case, as Qt compares them, without copying either: late
+// binding looks a member up by name on every call.
+inline bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return QStringView(a.data(), static_cast<qsizetype>(a.size()))
+             .compare(QStringView(b.data(), static_cast<qsizetype>(b.size())),
+                      Qt::CaseInsensitive) == 0;
+}
+
 inline std::u16string ToU16(const QString& text) {
   return text.toStdU16String();
 }

@@ -202,9 +202,8 @@ void TableDispatch::CheckThread() const {
 
 std::int32_t TableDispatch::GetIDOfName(std::u16string_view name) {
   CheckThread();
-  const QString wanted = ToQString(name);
   for (const MemberDescription& member : members_) {
-    if (ToQString(member.name).compare(wanted, Qt::CaseInsensitive) == 0) return member.dispid;
+    if (SameNameIgnoringCase(member.name, name)) return member.dispid;
   }
   throw PlatformError(ErrorNumber::kNoSuchMember,
                       "Object doesn't support this property or method: " + Utf8(name));

@@ -36,9 +36,8 @@ class PlacedDispatch final : public Dispatch {
   explicit PlacedDispatch(PlacedControl& placed) : placed_(placed) {}
 
   std::int32_t GetIDOfName(std::u16string_view name) override {
-    const QString wanted = ToQString(name);
     for (const ExtenderEntry& entry : kExtender) {
-      if (ToQString(entry.name).compare(wanted, Qt::CaseInsensitive) == 0) {
+      if (SameNameIgnoringCase(entry.name, name)) {
         return static_cast<std::int32_t>(entry.id);
       }
     }

@@ -56,10 +56,28 @@ PlacedControl& Container::Place(std::unique_ptr<ControlInstance> instance, std::
   return *controls_.back();
 }
 
+namespace {
+
+// Names are the same when their capitals are. ASCII names, what control names mostly are, are
+// compared letter by letter without a copy: a program looks its controls up on every timer tick.
+bool SameControlName(std::u16string_view a, std::u16string_view b) {
+  const auto ascii = [](std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+  };
+  if (!ascii(a) || !ascii(b)) return UCase(a) == UCase(b);
+  const auto upper = [](char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return upper(x) == upper(y); });
+}
+
+}  // namespace
+
 PlacedControl* Container::Find(std::u16string_view name) {
-  const std::u16string wanted = UCase(name);
   for (auto& placed : controls_) {
-    if (UCase(placed->name()) == wanted) return placed.get();
+    if (SameControlName(placed->name(), name)) return placed.get();
   }
   return nullptr;
 }

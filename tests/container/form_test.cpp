@@ -342,3 +342,21 @@ TEST_F(FormFileTest, LoadingADocumentWithoutTheControlIsAnError) {
 }
 
 }  // namespace
+
+TEST_F(FormFileTest, ControlsAreFoundByNameInAnyCase) {
+  scrivet::Scrivet first, second;
+  host::Container container;
+  host::PlacedControl& ascii = container.Place(first, u"Scrivet1");
+  host::PlacedControl& other = container.Place(second, u"Straße");
+  const struct {
+    std::u16string_view name;
+    host::PlacedControl* found;
+  } cases[] = {
+      {u"Scrivet1", &ascii}, {u"SCRIVET1", &ascii},   {u"scrivet1", &ascii},
+      {u"Scrivet", nullptr}, {u"Scrivet12", nullptr}, {u"STRASSE", &other},
+      {u"straße", &other},   {u"Strasse", &other},    {u"Scrivet1\u00e9", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(container.Find(c.name), c.found) << "case " << &c - cases;
+  }
+}
