@@ -202,8 +202,6 @@ int Picture::HeightPixels() const {
 Picture LoadPicture(std::u16string_view path) {
   if (path.empty()) return Picture();
   const QString file = ToQString(path);
-  // The reader's own limit guards every allocation its handlers make, including ones we
-  // cannot see in advance (a frame larger than the declared size).
   SmallFile read = ReadSmallFile(file, qint64(kMaxMegabytes) * 1024 * 1024);
   switch (read.outcome) {
     case SmallFile::Outcome::kRead:
