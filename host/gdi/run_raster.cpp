@@ -105,7 +105,9 @@ std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& te
   const int height = static_cast<int>(std::ceil(turned.bottom())) - top;
   if (qint64(width) * height > kMaxRunImagePixels) return std::nullopt;
 
+  static std::uint64_t serials = 0;
   RunImage run;
+  run.serial = ++serials;
   run.advance = advance;
   run.image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
   run.image.fill(Qt::transparent);

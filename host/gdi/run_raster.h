@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 #include "gdi/font_resolution.h"
@@ -24,6 +25,9 @@ struct RunImage {
   QImage image;  // premultiplied, trimmed to its ink; null when the run has no ink
   QPoint offset;
   double advance = 0;  // Advance(font, text): a cached run needs no second lookup to move the pen
+  // Which rendering this is, never reused: a surface that finds the same serial at the same place
+  // as before knows the pixels there are already the run's.
+  std::uint64_t serial = 0;
 };
 
 // Sub-pixel phases of the pen per pixel on each axis: run images are rendered for the pen's

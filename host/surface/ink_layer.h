@@ -1,5 +1,10 @@
 // The ink layer of a surface (platform-internal): a transparent image holding what the control
 // has painted, with the rectangles that may hold ink, so that clearing touches only those.
+//
+// A caption is mostly painted again as it was: the same run images at the same places, pass
+// after pass. So an area that one run image alone inked is not cleared at once: it is left over
+// until the next pass draws the same image at the same place (then nothing is drawn or cleared
+// there), or draws anything else over it, or someone looks at the ink (then it is cleared).
 #pragma once
 
 #include <QColor>
@@ -9,6 +14,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,8 +35,8 @@ class InkLayer {
   InkLayer& operator=(const InkLayer&) = delete;
 
   const QImage& image() const { return ink_; }
-  // Where the layer may hold ink: it is transparent everywhere else.
-  const std::vector<QRect>& InkedAreas() const { return inked_; }
+  // The bounds of where the layer may hold ink within `area`: it is transparent everywhere else.
+  QRect InkWithin(const QRect& area) const;
   bool IsNull() const { return ink_.isNull(); }
   int Width() const { return ink_.width(); }
   int Height() const { return ink_.height(); }
@@ -38,8 +44,10 @@ class InkLayer {
   // The shown picture that follows the ink: told of every area whose ink changes.
   void Follow(ShownPicture* shown) { shown_ = shown; }
 
-  // Makes the layer transparent again.
+  // Makes the layer transparent again, but for what is left over for the next pass to keep.
   void Clear();
+  // Clears what the last pass left over: to be called before the ink is looked at.
+  void ClearLeftovers();
   // Resizes, keeping the ink's top-left.
   void Resize(QSize size);
 
@@ -50,7 +58,17 @@ class InkLayer {
                 const QColor& colour, double advance);
 
  private:
-  void MarkInked(QRect area);
+  // An area that may hold ink; `run` is the serial of the one run image that alone inked it, 0
+  // when it is not known or other ink was blended over it.
+  struct InkedArea {
+    QRect area;
+    std::uint64_t run = 0;
+  };
+  void MarkInked(QRect area, std::uint64_t run);
+  void ClearArea(const QRect& area);
+  // Keeps the leftover of the same run at the same place, if there is one.
+  bool KeepLeftover(const QRect& area, std::uint64_t run);
+  void ClearLeftoversMeeting(const QRect& area);
   QPainter& Painter();
   void EndPainter();
 
@@ -59,7 +77,10 @@ class InkLayer {
   // need only clear them (a pass inks a small part of the surface, run by run). Past
   // kMaxInkedRects they fold into one bounding rectangle.
   static constexpr std::size_t kMaxInkedRects = 32;
-  std::vector<QRect> inked_;
+  std::vector<InkedArea> inked_;
+  // The last pass's areas of one run image each, not cleared yet: no two meet, and none meets
+  // an area of this pass.
+  std::vector<InkedArea> leftovers_;
   std::optional<QPainter> painter_;
   ShownPicture* shown_ = nullptr;
 };

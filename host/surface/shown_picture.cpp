@@ -140,10 +140,7 @@ void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
   Restore(area);
   // The ink is blended only where the layer may hold any (an area a pass cleared often has none
   // left).
-  QRect inked;
-  for (const QRect& ink : layer.InkedAreas()) {
-    if (Overlap(ink, area)) inked |= ink & area;
-  }
+  const QRect inked = layer.InkWithin(area);
   if (!inked.isEmpty()) Painter().drawImage(inked.topLeft(), layer.image(), inked);
 }
 

@@ -133,8 +133,14 @@ void Surface::SetPicture(const Picture& picture) {
 }
 
 const QImage& Surface::Drawing() const {
+  ink_.ClearLeftovers();
   const bool has_picture = !picture_.IsEmpty() && picture_.image();
   return shown_.Get(ink_, ToQColor(back_color_), has_picture ? &picture_.image()->pixels : nullptr);
+}
+
+QRect Surface::TakeChangedArea() {
+  ink_.ClearLeftovers();
+  return shown_.TakeChanged(ink_.image().size());
 }
 
 QImage Surface::Composed() const {

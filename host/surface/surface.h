@@ -101,7 +101,7 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // come before it, and takes the area to repaint then.
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
   // The area (pixels) that changed since the last call.
-  QRect TakeChangedArea() { return shown_.TakeChanged(ink_.image().size()); }
+  QRect TakeChangedArea();
 
   // --- Printed text ------------------------------------------------------------------------------
   // The text printed since the last clearing, in the order printed, kept once a host asks for it
@@ -121,7 +121,8 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   void PaintBorder(QPainter& painter) const;
   void Changed();
 
-  InkLayer ink_;
+  // Mutable for what the last pass left over to be cleared when the drawing is looked at.
+  mutable InkLayer ink_;
   Printer printer_;
   std::unique_ptr<DrawingRecord> record_;
   mutable ShownPicture shown_;

@@ -245,6 +245,61 @@ TEST_F(SurfaceTest, TheShownPictureFollowsPassesOverAPictureExactly) {
   }
 }
 
+// A pass that draws a run image where the last pass drew the same one keeps its pixels instead
+// of clearing and drawing them again. Whatever each pass draws, kept or not (the same run again,
+// a run blended over the kept one, the kept one twice at the same place, nothing), the picture
+// is what a surface that painted only that pass shows.
+TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
+  struct Pass {
+    const char* name;
+    bool credit;       // the run printed at the same place every pass
+    int credit_times;  // how often it is printed there in this pass
+    int wave_x;        // where a second run starts (twips), -1 for none
+  };
+  const Pass passes[] = {
+      {"first", true, 1, 2400},      {"same again", true, 1, 2400},
+      {"wave moves", true, 1, 3000}, {"wave over the credit", true, 1, 450},
+      {"credit twice", true, 2, -1}, {"credit once", true, 1, -1},
+      {"no credit", false, 0, 2400}, {"credit back", true, 1, 2400},
+      {"nothing", false, 0, -1},     {"credit alone", true, 1, -1},
+  };
+  const auto paint = [](UserControl& surface, const Pass& pass) {
+    surface.Cls();
+    for (int i = 0; i < pass.credit_times; ++i) {
+      RunFont font(surface, -16, 900);
+      surface.SetCurrentX(300);
+      surface.SetCurrentY(3000);
+      surface.Print(u"Credit line");
+    }
+    if (pass.wave_x >= 0) {
+      RunFont font(surface, -20, 450, 700);
+      surface.SetCurrentX(float(pass.wave_x));
+      surface.SetCurrentY(2000);
+      surface.Print(u"Wave");
+    }
+  };
+  control.SetBackColor(RGB(250, 240, 200));
+  for (const Pass& pass : passes) {
+    paint(control, pass);
+    UserControl fresh;
+    fresh.SetBackColor(RGB(250, 240, 200));
+    paint(fresh, pass);
+    const QImage& shown = host::SurfaceOf(control).Drawing();
+    const QImage& expected = host::SurfaceOf(fresh).Drawing();
+    if (shown != expected) {
+      scrivet_test::WriteComparisonImages(std::string("kept-ink-") + pass.name, shown, expected);
+      break;
+    }
+  }
+  // The same pass again changes no pixel: a window has nothing to repaint.
+  Surface& surface = host::SurfaceOf(control);
+  paint(control, passes[0]);
+  (void)surface.Drawing();
+  (void)surface.TakeChangedArea();
+  paint(control, passes[0]);
+  EXPECT_TRUE(surface.TakeChangedArea().isEmpty());
+}
+
 TEST_F(SurfaceTest, BorderIsShownOverTheDrawingAndSurvivesCls) {
   for (std::int16_t bad : {-1, 2, 3}) {
     try {
