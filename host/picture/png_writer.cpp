@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace host {
 namespace {
@@ -18,9 +19,10 @@ bool IsOpaque(const QImage& image) {
   const int width = argb.width(), height = argb.height();
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      if (qAlpha(line[x]) != 255) return false;
-    }
+    // One test a row of the pixels' common bits, which the compiler can do many pixels a step.
+    QRgb common = ~QRgb(0);
+    for (int x = 0; x < width; ++x) common &= line[x];
+    if (qAlpha(common) != 255) return false;
   }
   return true;
 }
@@ -29,13 +31,23 @@ struct ContextFree {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
+// The rows of an opaque image of 32-bit pixels (0xffRRGGBB), as RGB bytes one row at a time: the
+// surface's own format, converted without a whole converted copy of the picture.
+bool IsOpaqueRgb32(const QImage& image, bool opaque) {
+  return opaque &&
+         (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+          image.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace
 
 std::optional<QByteArray> EncodePng(const QImage& image) {
   if (image.isNull()) return std::nullopt;
   const bool opaque = IsOpaque(image);
+  const bool direct = IsOpaqueRgb32(image, opaque);
   const QImage pixels =
-      image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+      direct ? image
+             : image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
   if (pixels.isNull()) return std::nullopt;
 
   const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -59,9 +71,22 @@ std::optional<QByteArray> EncodePng(const QImage& image) {
                         SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
     return std::nullopt;
   }
-  const std::size_t row_bytes = std::size_t(pixels.width()) * (opaque ? 3 : 4);
+  const int width = pixels.width();
+  const std::size_t row_bytes = std::size_t(width) * (opaque ? 3 : 4);
+  std::vector<unsigned char> row(direct ? row_bytes : 0);
   for (int y = 0; y < pixels.height(); ++y) {
-    const int result = spng_encode_row(png, pixels.constScanLine(y), row_bytes);
+    const void* line = pixels.constScanLine(y);
+    if (direct) {
+      const auto* from = static_cast<const QRgb*>(line);
+      unsigned char* to = row.data();
+      for (int x = 0; x < width; ++x, to += 3) {
+        to[0] = static_cast<unsigned char>(qRed(from[x]));
+        to[1] = static_cast<unsigned char>(qGreen(from[x]));
+        to[2] = static_cast<unsigned char>(qBlue(from[x]));
+      }
+      line = row.data();
+    }
+    const int result = spng_encode_row(png, line, row_bytes);
     if (result == SPNG_EOI) break;  // the last row finishes the file
     if (result != 0) return std::nullopt;
   }

@@ -52,10 +52,16 @@ TEST(PngWriterTest, DecodesToTheSamePixelsWithTheColourTypeTheAlphaNeeds) {
 }
 
 TEST(PngWriterTest, EncodesAnyImageFormatAndRefusesANullImage) {
-  QImage indexed = Sample(255).convertToFormat(QImage::Format_Indexed8);
-  const std::optional<QByteArray> png = EncodePng(indexed);
-  ASSERT_TRUE(png);
-  EXPECT_EQ(Decoded(*png), indexed.convertToFormat(QImage::Format_ARGB32));
+  // Opaque 32-bit pixels are written row by row from the image; other formats are converted.
+  for (const QImage::Format format : {QImage::Format_Indexed8, QImage::Format_RGB32,
+                                      QImage::Format_ARGB32, QImage::Format_RGB888}) {
+    SCOPED_TRACE(format);
+    const QImage image = Sample(255).convertToFormat(format);
+    const std::optional<QByteArray> png = EncodePng(image);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->at(25), 2);
+    EXPECT_EQ(Decoded(*png), image.convertToFormat(QImage::Format_ARGB32));
+  }
   EXPECT_FALSE(EncodePng(QImage()));
 }
 
