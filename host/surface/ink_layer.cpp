@@ -7,160 +7,198 @@
 #include "surface/shown_picture.h"
 
 namespace host {
+namespace {
 
-InkLayer::InkLayer(QSize size) : ink_(size, QImage::Format_ARGB32_Premultiplied) {
-  ink_.fill(Qt::transparent);
+// Past either bound a pass's images are folded into one: the list stays short to compose from,
+// and it holds no more memory than an image of the surface.
+constexpr std::size_t kMaxPlaced = 32;
+constexpr qsizetype kMaxPlacedBytes = 8 << 20;
+
+// Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and
+// every image drawn is tested against the pass's others.
+bool Overlap(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+         b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
 }
 
-InkLayer::~InkLayer() {
-  EndPainter();
-}
-
-QPainter& InkLayer::Painter() {
-  if (!painter_) {
-    painter_.emplace(&ink_);
-    // Run images are blended at whole pixels, so no smooth image transform is wanted; with it,
-    // Qt 6.4 blends a tall image (a turned line of text) through its thread pool, and waking
-    // the pool costs a hundred microseconds a pass.
-    painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  }
-  return *painter_;
-}
-
-void InkLayer::EndPainter() {
-  painter_.reset();
-}
-
-void InkLayer::Clear() {
-  ClearLeftovers();  // nothing drew over them since the pass before: that pass is gone too
-  for (const InkedArea& inked : inked_) {
-    if (inked.run != 0) {
-      leftovers_.push_back(inked);
-    } else {
-      ClearArea(inked.area);
-    }
-  }
-  inked_.clear();
-}
-
-void InkLayer::ClearLeftovers() {
-  for (const InkedArea& leftover : leftovers_) ClearArea(leftover.area);
-  leftovers_.clear();
-}
-
-void InkLayer::ClearArea(const QRect& area) {
-  // Transparent is all bits zero in the premultiplied format: the rows are zeroed in place,
-  // which for a few small rectangles is many times cheaper than a painter's fill. The painter
-  // keeps drawing into the same pixels; only a shared image would move them on write.
-  if (!ink_.isDetached()) EndPainter();
-  if (shown_) shown_->InkCleared(area);
-  const qsizetype stride = ink_.bytesPerLine();
-  uchar* row = ink_.bits() + area.top() * stride + area.left() * 4;
+void ClearPixels(QImage& image, const QRect& area) {
+  const qsizetype stride = image.bytesPerLine();
+  uchar* row = image.bits() + area.top() * stride + area.left() * 4;
   const std::size_t bytes = std::size_t(area.width()) * 4;
   for (int rows = area.height(); rows > 0; --rows, row += stride) std::memset(row, 0, bytes);
 }
 
+}  // namespace
+
+void InkLayer::Clear() {
+  ClearLeftovers();  // nothing drew over them since the pass before: that pass is gone too
+  // Runs printed over each other are cleared once where one's area holds another's.
+  std::vector<QRect> cleared;
+  for (Placed& placed : placed_) {
+    if (placed.run != 0) {
+      leftovers_.push_back(std::move(placed));
+    } else if (std::none_of(cleared.begin(), cleared.end(),
+                            [&](const QRect& area) { return area.contains(placed.area); })) {
+      cleared.push_back(placed.area);
+      ClearArea(placed.area);
+    }
+  }
+  placed_.clear();
+  placed_bytes_ = 0;
+  placed_bounds_ = QRect();
+  alone_ = 0;
+}
+
+void InkLayer::ClearLeftovers() {
+  for (const Placed& leftover : leftovers_) ClearArea(leftover.area);
+  leftovers_.clear();
+}
+
+void InkLayer::ClearArea(const QRect& area) {
+  if (shown_) shown_->InkCleared(area);
+}
+
 bool InkLayer::KeepLeftover(const QRect& area, std::uint64_t run) {
-  const auto same = std::find_if(leftovers_.begin(), leftovers_.end(), [&](const InkedArea& left) {
+  const auto same = std::find_if(leftovers_.begin(), leftovers_.end(), [&](const Placed& left) {
     return left.run == run && left.area == area;
   });
   if (same == leftovers_.end()) return false;
+  Append(std::move(*same));
   leftovers_.erase(same);
   return true;
 }
 
 void InkLayer::ClearLeftoversMeeting(const QRect& area) {
-  std::erase_if(leftovers_, [&](const InkedArea& leftover) {
-    if (!leftover.area.intersects(area)) return false;
+  std::erase_if(leftovers_, [&](const Placed& leftover) {
+    if (!Overlap(leftover.area, area)) return false;
     ClearArea(leftover.area);
     return true;
   });
 }
 
-QRect InkLayer::InkWithin(const QRect& area) const {
-  QRect within;
-  for (const auto* areas : {&inked_, &leftovers_}) {
-    for (const InkedArea& inked : *areas) {
-      if (inked.area.intersects(area)) within |= inked.area & area;
+void InkLayer::Place(Placed placed) {
+  ClearLeftoversMeeting(placed.area);
+  bool meets_ink = false;
+  if (Overlap(placed_bounds_, placed.area)) {
+    for (Placed& earlier : placed_) {
+      if (!Overlap(earlier.area, placed.area)) continue;
+      meets_ink = true;
+      // Blended over, even by the same run again: the pixels there are no one image's any more.
+      if (earlier.run != 0) earlier.run = 0, --alone_;
+      if (alone_ == 0) break;  // nothing left to learn from the rest
     }
   }
-  return within;
+  if (meets_ink) placed.run = 0;
+  placed.over_ink = meets_ink;
+  if (shown_) shown_->RunDrawn(ImageOf(placed), placed.at, meets_ink);
+  Append(std::move(placed));
+  FoldIfLarge();
 }
 
-void InkLayer::MarkInked(QRect area, std::uint64_t run) {
-  area &= ink_.rect();
-  if (area.isEmpty()) return;
-  bool alone = true;
-  bool contained = false;
-  for (InkedArea& inked : inked_) {
-    if (!inked.area.intersects(area)) continue;
-    // Blended over, even by the same run again: the pixels there are no one image's any more.
-    inked.run = 0;
-    alone = false;
-    contained = contained || inked.area.contains(area);
+void InkLayer::Append(Placed placed) {
+  placed_bytes_ += placed.image.sizeInBytes();
+  placed_bounds_ |= placed.area;
+  if (placed.run != 0) ++alone_;
+  placed_.push_back(std::move(placed));
+}
+
+void InkLayer::FoldIfLarge() {
+  if (placed_.size() < kMaxPlaced && placed_bytes_ < kMaxPlacedBytes) return;
+  Fold();
+}
+
+void InkLayer::FoldIfLong() {
+  // Blended onto the background one by one, the images after a fold would cost more than
+  // folding them too and blending the folded image once.
+  if (placed_.size() > 1 && placed_.front().image.isNull()) Fold();
+}
+
+void InkLayer::Fold() {
+  // The folded image starts clear where the list holds none of it.
+  const bool holds_folded = placed_.front().image.isNull();
+  if (folded_.size() != size_) {
+    folded_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+    folded_.fill(Qt::transparent);
+    folded_area_ = QRect();
+  } else if (!holds_folded && !folded_area_.isEmpty()) {
+    ClearPixels(folded_, folded_area_);
+    folded_area_ = QRect();
   }
-  if (contained) return;
-  if (inked_.size() == kMaxInkedRects) {
-    for (const InkedArea& inked : inked_) area |= inked.area;
-    inked_.clear();
-    alone = false;
+  {
+    QPainter painter(&folded_);
+    for (const Placed& placed : placed_) {
+      if (placed.image.isNull()) continue;  // the folded image itself
+      // Over no earlier ink the folded image is clear, and blending gives the run's own pixels:
+      // Qt then copies its rows, which costs a fraction of blending them.
+      painter.setCompositionMode(placed.over_ink ? QPainter::CompositionMode_SourceOver
+                                                 : QPainter::CompositionMode_Source);
+      painter.drawImage(placed.area.topLeft(), placed.image, placed.area.translated(-placed.at));
+      folded_area_ |= placed.area;
+    }
   }
-  inked_.push_back({area, alone ? run : 0});
+  placed_.clear();
+  placed_.push_back(Placed{QImage(), QPoint(0, 0), folded_area_, 0});
+  placed_bytes_ = 0;
+  placed_bounds_ = folded_area_;
+  alone_ = 0;
+}
+
+void InkLayer::BlendInto(QPainter& painter, const QRect& area) const {
+  // The leftovers were drawn before this pass's images and meet none of them.
+  for (const auto* list : {&leftovers_, &placed_}) {
+    for (const Placed& placed : *list) {
+      const QRect part = placed.area & area;
+      if (part.isEmpty()) continue;
+      painter.drawImage(part.topLeft(), ImageOf(placed), part.translated(-placed.at));
+    }
+  }
 }
 
 void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   if (run.image.isNull()) return;  // a run without ink: blanks
-  const QRect area = QRect(origin + run.offset, run.image.size()) & ink_.rect();
+  const QPoint at = origin + run.offset;
+  const QRect area = QRect(at, run.image.size()) & Rect();
   if (area.isEmpty()) return;
   // The last pass drew this very image here, and nothing has touched it since.
-  if (KeepLeftover(area, run.serial)) {
-    MarkInked(area, run.serial);
-    return;
-  }
-  ClearLeftoversMeeting(area);
-  // Over pixels without ink (transparent, all bits zero) blending gives the run's own pixels:
-  // Qt then copies its rows, which costs a fraction of blending them.
-  const bool onto_clear = std::none_of(inked_.begin(), inked_.end(), [&](const InkedArea& inked) {
-    return inked.area.intersects(area);
-  });
-  const QPoint at = origin + run.offset;
-  QPainter& painter = Painter();
-  painter.setCompositionMode(onto_clear ? QPainter::CompositionMode_Source
-                                        : QPainter::CompositionMode_SourceOver);
-  painter.drawImage(at, run.image);
-  if (shown_) shown_->RunDrawn(run.image, at, onto_clear);
-  MarkInked(area, run.serial);
+  if (KeepLeftover(area, run.serial)) return;
+  Place(Placed{run.image, at, area, run.serial});
 }
 
 void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QString& text,
                         const QColor& colour, double advance) {
-  ClearLeftovers();  // the run's ink may reach anywhere
-  QPainter& painter = Painter();
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  gdi::PaintRun(painter, font, pen, text, colour, advance);
+  if (IsNull()) return;
   // A run painted directly is rare (caches off, very long or very large runs), and its ink may
-  // reach past any extent worked out here: the next Clear clears everything.
-  if (shown_) shown_->InkChanged(ink_.rect());
-  MarkInked(ink_.rect(), 0);
+  // reach past any extent worked out here: it gets an image of the surface's size.
+  QImage image(size_, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return;
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    gdi::PaintRun(painter, font, pen, text, colour, advance);
+  }
+  Place(Placed{std::move(image), QPoint(0, 0), Rect(), 0});
 }
 
 void InkLayer::Resize(QSize size) {
-  if (size == ink_.size()) return;
+  if (size == size_) return;
   ClearLeftovers();
-  EndPainter();
   if (shown_) shown_->Invalidate();
-  QImage resized(size, QImage::Format_ARGB32_Premultiplied);
-  if (!resized.isNull()) {
-    resized.fill(Qt::transparent);
-    if (!ink_.isNull()) {
+  size_ = size;
+  for (Placed& placed : placed_) placed.area &= Rect();
+  std::erase_if(placed_, [](const Placed& placed) { return placed.area.isEmpty(); });
+  placed_bounds_ &= Rect();
+  if (!folded_.isNull() && folded_.size() != size_) {
+    // The folded ink keeps its top-left in an image of the new size.
+    QImage resized(size_, QImage::Format_ARGB32_Premultiplied);
+    if (!resized.isNull()) {
+      resized.fill(Qt::transparent);
       QPainter painter(&resized);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(0, 0, ink_);
+      painter.drawImage(0, 0, folded_);
     }
+    folded_ = std::move(resized);
+    folded_area_ &= Rect();
   }
-  ink_ = std::move(resized);
-  for (InkedArea& inked : inked_) inked.area &= ink_.rect();
-  std::erase_if(inked_, [](const InkedArea& inked) { return inked.area.isEmpty(); });
 }
 
 }  // namespace host

@@ -75,10 +75,10 @@ QPainter& ShownPicture::Painter() {
   return *painter_;
 }
 
-void ShownPicture::RunDrawn(const QImage& run, QPoint at, bool onto_clear) {
+void ShownPicture::RunDrawn(const QImage& run, QPoint at, bool meets_ink) {
   const QRect area = QRect(at, run.size()) & image_.rect();
   if (area.isEmpty()) return;
-  if (!up_to_date_ || !onto_clear || IsStale(area)) {
+  if (!up_to_date_ || meets_ink || IsStale(area)) {
     InkChanged(area);
     return;
   }
@@ -98,10 +98,9 @@ void ShownPicture::InkCleared(const QRect& area) {
 }
 
 const QImage& ShownPicture::Get(const InkLayer& layer, QColor back, const QImage* picture) {
-  const QImage& ink = layer.image();
-  if (image_.size() != ink.size()) {
+  if (image_.size() != layer.Size()) {
     painter_.reset();
-    image_ = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    image_ = QImage(layer.Size(), QImage::Format_ARGB32_Premultiplied);
     up_to_date_ = false;
   }
   if (image_.isNull()) return image_;
@@ -138,10 +137,7 @@ void ShownPicture::Compose(const InkLayer& layer, const QRect& area) {
   if (area.isEmpty()) return;
   if (!image_.isDetached()) painter_.reset();
   Restore(area);
-  // The ink is blended only where the layer may hold any (an area a pass cleared often has none
-  // left).
-  const QRect inked = layer.InkWithin(area);
-  if (!inked.isEmpty()) Painter().drawImage(inked.topLeft(), layer.image(), inked);
+  layer.BlendInto(Painter(), area);
 }
 
 QRect ShownPicture::TakeChanged(QSize size) {

@@ -34,10 +34,11 @@ class ShownPicture {
   void Invalidate();
   // The ink changed within the area (pixels).
   void InkChanged(const QRect& area);
-  // The ink layer blended `run` with its top-left at `at`; `onto_clear` when no earlier ink lay
-  // under it. Over no earlier ink and an area that is up to date, the run is blended into the
-  // picture at once: the same pixels composing would give.
-  void RunDrawn(const QImage& run, QPoint at, bool onto_clear);
+  // The ink layer drew `run` with its top-left at `at`; `meets_ink` when earlier ink of the pass
+  // lies under it. Over no such ink and where the picture is up to date, the run is blended into
+  // it at once, as composing would blend it; over earlier ink the area is composed once when the
+  // picture is next asked for (a long caption printed over itself blends each run but once).
+  void RunDrawn(const QImage& run, QPoint at, bool meets_ink);
   // The ink layer cleared the area, as it clears all its ink: the background is restored there at
   // once while the picture is up to date.
   void InkCleared(const QRect& area);

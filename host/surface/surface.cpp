@@ -134,13 +134,14 @@ void Surface::SetPicture(const Picture& picture) {
 
 const QImage& Surface::Drawing() const {
   ink_.ClearLeftovers();
+  ink_.FoldIfLong();
   const bool has_picture = !picture_.IsEmpty() && picture_.image();
   return shown_.Get(ink_, ToQColor(back_color_), has_picture ? &picture_.image()->pixels : nullptr);
 }
 
 QRect Surface::TakeChangedArea() {
   ink_.ClearLeftovers();
-  return shown_.TakeChanged(ink_.image().size());
+  return shown_.TakeChanged(ink_.Size());
 }
 
 QImage Surface::Composed() const {
@@ -153,7 +154,7 @@ QImage Surface::Composed() const {
 }
 
 void Surface::PaintTo(QPainter& painter) const {
-  PaintTo(painter, QRect(QPoint(0, 0), ink_.image().size()));
+  PaintTo(painter, ink_.Rect());
 }
 
 void Surface::PaintTo(QPainter& painter, const QRect& area) const {

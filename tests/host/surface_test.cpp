@@ -252,16 +252,26 @@ TEST_F(SurfaceTest, TheShownPictureFollowsPassesOverAPictureExactly) {
 TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
   struct Pass {
     const char* name;
-    bool credit;       // the run printed at the same place every pass
-    int credit_times;  // how often it is printed there in this pass
+    int credit_times;  // how often the run at the same place every pass is printed there
     int wave_x;        // where a second run starts (twips), -1 for none
+    int waves = 1;     // how often it is printed, each time a little further right and down
   };
+  // More waves than the layer keeps images of before folding them into one.
+  constexpr int kManyWaves = 70;
   const Pass passes[] = {
-      {"first", true, 1, 2400},      {"same again", true, 1, 2400},
-      {"wave moves", true, 1, 3000}, {"wave over the credit", true, 1, 450},
-      {"credit twice", true, 2, -1}, {"credit once", true, 1, -1},
-      {"no credit", false, 0, 2400}, {"credit back", true, 1, 2400},
-      {"nothing", false, 0, -1},     {"credit alone", true, 1, -1},
+      {"first", 1, 2400},
+      {"same again", 1, 2400},
+      {"wave moves", 1, 3000},
+      {"wave over the credit", 1, 450},
+      {"credit twice", 2, -1},
+      {"credit once", 1, -1},
+      {"no credit", 0, 2400},
+      {"credit back", 1, 2400},
+      {"nothing", 0, -1},
+      {"credit alone", 1, -1},
+      {"many waves", 1, 300, kManyWaves},
+      {"many again", 1, 300, kManyWaves},
+      {"few after many", 1, 2400},
   };
   const auto paint = [](UserControl& surface, const Pass& pass) {
     surface.Cls();
@@ -271,10 +281,10 @@ TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
       surface.SetCurrentY(3000);
       surface.Print(u"Credit line");
     }
-    if (pass.wave_x >= 0) {
+    for (int i = 0; pass.wave_x >= 0 && i < pass.waves; ++i) {
       RunFont font(surface, -20, 450, 700);
-      surface.SetCurrentX(float(pass.wave_x));
-      surface.SetCurrentY(2000);
+      surface.SetCurrentX(float(pass.wave_x + 45 * i));
+      surface.SetCurrentY(float(2000 + 15 * i));
       surface.Print(u"Wave");
     }
   };
