@@ -63,7 +63,10 @@ std::optional<QByteArray> EncodePng(const QImage& image) {
   if (spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1) || spng_set_ihdr(png, &header) ||
       spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING) ||
       spng_set_option(png, SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE) ||
-      spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1)) {
+      spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1) ||
+      // Runs need no hash of earlier strings: half of zlib's default table is less to clear and
+      // to touch, for a file of the same size.
+      spng_set_option(png, SPNG_IMG_MEM_LEVEL, 7)) {
     return std::nullopt;
   }
   // Row by row: a QImage's lines may be padded past the pixels.
