@@ -44,7 +44,8 @@ const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QR
   std::optional<RunImage> made =
       RasteriseRun(font.Resolved(), text, colour, phase_x, phase_y, Advance(font, text));
   if (!made) return nullptr;
-  const qsizetype cost = made->image.sizeInBytes() + text.size() * 2 +
+  // The image twice: once as it is, once over the background the surface shows it on.
+  const qsizetype cost = 2 * made->image.sizeInBytes() + text.size() * 2 +
                          qsizetype(sizeof(RunKey) + sizeof(FontKey) + font.key().face.size()) + 128;
   auto* run = new RunImage(std::move(*made));
   key.text = OwnedCopy(key.text);

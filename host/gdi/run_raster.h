@@ -28,6 +28,11 @@ struct RunImage {
   // Which rendering this is, never reused: a surface that finds the same serial at the same place
   // as before knows the pixels there are already the run's.
   std::uint64_t serial = 0;
+  // The image blended once over an opaque background colour, made by the surface that shows it:
+  // over that background and no other ink, copying its rows gives the pixels blending would.
+  // The run cache counts its bytes with the run's.
+  mutable QImage over_background;
+  mutable QRgb background = 0;
 };
 
 // Sub-pixel phases of the pen per pixel on each axis: run images are rendered for the pen's

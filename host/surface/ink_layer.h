@@ -73,6 +73,8 @@ class InkLayer {
     QRect area;
     std::uint64_t run = 0;
     bool over_ink = false;
+    // The cached run image drawn, while it is being drawn (null afterwards and for other images).
+    const gdi::RunImage* source = nullptr;
   };
   const QImage& ImageOf(const Placed& placed) const {
     return placed.image.isNull() ? folded_ : placed.image;

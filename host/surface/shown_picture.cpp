@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/run_raster.h"
 #include "surface/ink_layer.h"
 
 namespace host {
@@ -75,15 +76,46 @@ QPainter& ShownPicture::Painter() {
   return *painter_;
 }
 
-void ShownPicture::RunDrawn(const QImage& run, QPoint at, bool meets_ink) {
-  const QRect area = QRect(at, run.size()) & image_.rect();
+void ShownPicture::RunDrawn(const QImage& image, QPoint at, bool meets_ink,
+                            const gdi::RunImage* run) {
+  const QRect area = QRect(at, image.size()) & image_.rect();
   if (area.isEmpty()) return;
   if (!up_to_date_ || meets_ink || IsStale(area)) {
     InkChanged(area);
     return;
   }
-  Painter().drawImage(at, run);
+  // Under the run lies the background colour alone: the run's pixels over it are its own, worked
+  // out once, and are copied, which costs a fraction of blending them.
+  if (run && picture_.isNull()) {
+    CopyRows(OverBackground(*run), at);
+  } else {
+    Painter().drawImage(at, image);
+  }
   changed_ |= area;
+}
+
+const QImage& ShownPicture::OverBackground(const gdi::RunImage& run) const {
+  if (run.over_background.isNull() || run.background != back_) {
+    QImage over(run.image.size(), QImage::Format_ARGB32_Premultiplied);
+    over.fill(back_);
+    QPainter(&over).drawImage(0, 0, run.image);
+    run.over_background = std::move(over);
+    run.background = back_;
+  }
+  return run.over_background;
+}
+
+void ShownPicture::CopyRows(const QImage& image, QPoint at) {
+  const QRect area = QRect(at, image.size()) & image_.rect();
+  if (area.isEmpty()) return;
+  if (!image_.isDetached()) painter_.reset();
+  const qsizetype stride = image_.bytesPerLine();
+  uchar* to = image_.bits() + area.top() * stride + area.left() * 4;
+  const uchar* from = image.constScanLine(area.top() - at.y()) + (area.left() - at.x()) * 4;
+  const std::size_t bytes = std::size_t(area.width()) * 4;
+  for (int rows = area.height(); rows > 0; --rows, to += stride, from += image.bytesPerLine()) {
+    std::memcpy(to, from, bytes);
+  }
 }
 
 void ShownPicture::InkCleared(const QRect& area) {

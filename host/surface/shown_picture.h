@@ -19,6 +19,10 @@
 
 #include "host/export.h"
 
+namespace host::gdi {
+struct RunImage;
+}
+
 namespace host {
 
 class InkLayer;
@@ -38,7 +42,8 @@ class ShownPicture {
   // lies under it. Over no such ink and where the picture is up to date, the run is blended into
   // it at once, as composing would blend it; over earlier ink the area is composed once when the
   // picture is next asked for (a long caption printed over itself blends each run but once).
-  void RunDrawn(const QImage& run, QPoint at, bool meets_ink);
+  // `run` is the run image `image` comes from, null for an image of no run.
+  void RunDrawn(const QImage& image, QPoint at, bool meets_ink, const gdi::RunImage* run);
   // The ink layer cleared the area, as it clears all its ink: the background is restored there at
   // once while the picture is up to date.
   void InkCleared(const QRect& area);
@@ -54,6 +59,10 @@ class ShownPicture {
  private:
   // Composes the area again: the background colour, the picture, the ink.
   void Compose(const InkLayer& ink, const QRect& area);
+  // The run's image over the background colour, made when the colour is new to it.
+  const QImage& OverBackground(const gdi::RunImage& run) const;
+  // Copies an opaque image's rows onto the picture with its top-left at `at`.
+  void CopyRows(const QImage& image, QPoint at);
   // Fills the area with the background colour and draws the picture over it.
   void Restore(const QRect& area);
   bool IsStale(const QRect& area) const;
