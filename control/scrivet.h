@@ -101,6 +101,13 @@ class Scrivet : public host::UserControl {
     double sin;
   };
   Turn turn_{0, 1, 0};
+  // Not a member either: the font name as the last run font was made with it, and its UTF-8
+  // bytes, kept because every run font of a caption but those after a face tag has the same.
+  struct FaceBytes {
+    std::u16string name;
+    std::string utf8;
+  };
+  FaceBytes face_;
 };
 
 }  // namespace scrivet

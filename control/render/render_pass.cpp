@@ -133,7 +133,7 @@ host::Hfont Scrivet::CreateRunFont() {
   const std::int32_t italic = host::ToFlag(font.Italic());
   const std::int32_t underline = host::ToFlag(font.Underline());
   const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
-  const std::string face = render::Utf8FromUtf16(font.Name());
+  if (font.Name() != face_.name) face_ = FaceBytes{font.Name(), render::Utf8FromUtf16(font.Name())};
   constexpr std::int32_t kDefaultCharset = 1;
   constexpr std::int32_t kOutTtOnlyPrecis = 7;
   constexpr std::int32_t kClipLhAngles = 16;
@@ -141,7 +141,7 @@ host::Hfont Scrivet::CreateRunFont() {
   constexpr std::int32_t kDefaultPitchAnyFamily = 0;
   return host::CreateFontA(intFontHeight, 0, intRotate, 0, intWeight, italic, underline, strike_out,
                            kDefaultCharset, kOutTtOnlyPrecis, kClipLhAngles, kProofQuality,
-                           kDefaultPitchAnyFamily, face.c_str());
+                           kDefaultPitchAnyFamily, face_.utf8.c_str());
 }
 
 void Scrivet::OutputRun(const std::u16string& strRun) {

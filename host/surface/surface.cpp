@@ -145,6 +145,9 @@ QRect Surface::TakeChangedArea() {
 }
 
 QImage Surface::Composed() const {
+  // Without a border the drawing is what the surface shows: it is shared rather than copied
+  // where Qt can (the surface's next write then gives it pixels of its own).
+  if (border_style_ != 1) return Drawing();
   QImage composed = Drawing().copy();
   if (!composed.isNull()) {
     QPainter painter(&composed);

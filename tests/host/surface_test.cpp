@@ -310,6 +310,31 @@ TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
   EXPECT_TRUE(surface.TakeChangedArea().isEmpty());
 }
 
+// A host may keep what the surface showed (Composed shares the drawing when there is no
+// border): the surface drawing on afterwards changes neither that copy nor its own picture.
+TEST_F(SurfaceTest, AKeptCopyOfTheDrawingStaysAsItWas) {
+  // Two runs over each other: the second is composed with the painter, after the first has
+  // been copied in.
+  const auto paint = [](UserControl& surface, float x) {
+    surface.Cls();
+    RunFont font(surface, -18, 300);
+    for (const float y : {1500.0f, 1560.0f}) {
+      surface.SetCurrentX(x);
+      surface.SetCurrentY(y);
+      surface.Print(u"Kept");
+    }
+  };
+  Surface& surface = host::SurfaceOf(control);
+  paint(control, 600);
+  const QImage kept = surface.Composed();
+  const QImage as_it_was = kept.copy();
+  paint(control, 2400);
+  UserControl fresh;
+  paint(fresh, 2400);
+  EXPECT_EQ(kept, as_it_was);
+  EXPECT_EQ(surface.Drawing(), host::SurfaceOf(fresh).Drawing());
+}
+
 TEST_F(SurfaceTest, BorderIsShownOverTheDrawingAndSurvivesCls) {
   for (std::int16_t bad : {-1, 2, 3}) {
     try {
