@@ -50,13 +50,15 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
     if (repaint_pending_) return;
     // A pass prints run after run and each is a change: they are all shown by one repaint of
     // the area they changed, scheduled once and taken when the pass has returned to the event
-    // loop. The view is the call's context, so a view destroyed before it drops it.
+    // loop. It paints at once rather than posting a further request for the repaint, which
+    // would cost the window another turn of the event loop. The view is the call's context, so
+    // a view destroyed before it drops it.
     repaint_pending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
           repaint_pending_ = false;
-          update(SurfaceOf(placed_.control()).TakeChangedArea());
+          repaint(SurfaceOf(placed_.control()).TakeChangedArea());
         },
         Qt::QueuedConnection);
   });
