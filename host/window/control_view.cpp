@@ -77,8 +77,24 @@ void ControlView::SyncGeometry() {
 }
 
 void ControlView::paintEvent(QPaintEvent* event) {
+  const Surface& surface = SurfaceOf(placed_.control());
   QPainter painter(this);
-  SurfaceOf(placed_.control()).PaintTo(painter, event->rect());
+  if (surface.BorderStyle() != 0) {
+    surface.PaintTo(painter, event->rect());  // the border over the drawing
+    return;
+  }
+  // The drawing is opaque (its background colour lies under everything), so its pixels read the
+  // same without their alpha: as an image without one, the painter copies its rows into the
+  // window's opaque buffer instead of blending them pixel by pixel.
+  const QImage& drawing = surface.Drawing();
+  const QRect area = event->rect();
+  if (drawing.format() == QImage::Format_ARGB32_Premultiplied) {
+    const QImage opaque(drawing.constBits(), drawing.width(), drawing.height(),
+                        drawing.bytesPerLine(), QImage::Format_RGB32);
+    painter.drawImage(area.topLeft(), opaque, area);
+  } else {
+    painter.drawImage(area.topLeft(), drawing, area);
+  }
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event) {
