@@ -1,9 +1,10 @@
 #include "surface/ink_layer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 #include "gdi/run_raster.h"
+#include "surface/pixel_rows.h"
 #include "surface/shown_picture.h"
 
 namespace host {
@@ -19,13 +20,6 @@ constexpr qsizetype kMaxPlacedBytes = 8 << 20;
 bool Overlap(const QRect& a, const QRect& b) {
   return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
          b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
-}
-
-void ClearPixels(QImage& image, const QRect& area) {
-  const qsizetype stride = image.bytesPerLine();
-  uchar* row = image.bits() + area.top() * stride + area.left() * 4;
-  const std::size_t bytes = std::size_t(area.width()) * 4;
-  for (int rows = area.height(); rows > 0; --rows, row += stride) std::memset(row, 0, bytes);
 }
 
 }  // namespace
@@ -119,21 +113,25 @@ void InkLayer::Fold() {
   const bool holds_folded = placed_.front().image.isNull();
   if (folded_.size() != size_) {
     folded_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+    if (folded_.isNull()) return;  // no memory for it: the list stays as it is
     folded_.fill(Qt::transparent);
     folded_area_ = QRect();
   } else if (!holds_folded && !folded_area_.isEmpty()) {
-    ClearPixels(folded_, folded_area_);
+    ZeroPixelRows(folded_, folded_area_);
     folded_area_ = QRect();
   }
   {
-    QPainter painter(&folded_);
+    std::optional<QPainter> painter;
     for (const Placed& placed : placed_) {
       if (placed.image.isNull()) continue;  // the folded image itself
-      // Over no earlier ink the folded image is clear, and blending gives the run's own pixels:
-      // Qt then copies its rows, which costs a fraction of blending them.
-      painter.setCompositionMode(placed.over_ink ? QPainter::CompositionMode_SourceOver
-                                                 : QPainter::CompositionMode_Source);
-      painter.drawImage(placed.area.topLeft(), placed.image, placed.area.translated(-placed.at));
+      if (placed.over_ink) {
+        if (!painter) painter.emplace(&folded_);
+        painter->drawImage(placed.area.topLeft(), placed.image, placed.area.translated(-placed.at));
+      } else {
+        // Over no earlier ink the folded image is clear there: blending would give the run's
+        // own pixels.
+        CopyPixelRows(folded_, placed.image, placed.at, placed.area);
+      }
       folded_area_ |= placed.area;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "gdi/run_raster.h"
 #include "surface/ink_layer.h"
+#include "surface/pixel_rows.h"
 
 namespace host {
 namespace {
@@ -109,13 +110,7 @@ void ShownPicture::CopyRows(const QImage& image, QPoint at) {
   const QRect area = QRect(at, image.size()) & image_.rect();
   if (area.isEmpty()) return;
   if (!image_.isDetached()) painter_.reset();
-  const qsizetype stride = image_.bytesPerLine();
-  uchar* to = image_.bits() + area.top() * stride + area.left() * 4;
-  const uchar* from = image.constScanLine(area.top() - at.y()) + (area.left() - at.x()) * 4;
-  const std::size_t bytes = std::size_t(area.width()) * 4;
-  for (int rows = area.height(); rows > 0; --rows, to += stride, from += image.bytesPerLine()) {
-    std::memcpy(to, from, bytes);
-  }
+  CopyPixelRows(image_, image, at, area);
 }
 
 void ShownPicture::InkCleared(const QRect& area) {
