@@ -52,6 +52,10 @@ class ShownPicture {
   // up to date where it is out of date.
   const QImage& Get(const InkLayer& ink, QColor back, const QImage* picture);
 
+  // Ends painting for now, so that a copy of the picture shares its pixels instead of copying
+  // them (Qt copies an image a painter is active on).
+  void EndPainting() { painter_.reset(); }
+
   // The area that changed since the last call, within a surface of `size` pixels (exported for
   // the window library, which repaints it).
   SCRIVET_PLATFORM_EXPORT QRect TakeChanged(QSize size);

@@ -145,9 +145,13 @@ QRect Surface::TakeChangedArea() {
 }
 
 QImage Surface::Composed() const {
-  // Without a border the drawing is what the surface shows: it is shared rather than copied
-  // where Qt can (the surface's next write then gives it pixels of its own).
-  if (border_style_ != 1) return Drawing();
+  // Without a border the drawing is what the surface shows: it is shared rather than copied (if
+  // the copy is still alive at the surface's next write, that write copies the pixels).
+  if (border_style_ != 1) {
+    const QImage& drawing = Drawing();
+    shown_.EndPainting();
+    return drawing;
+  }
   QImage composed = Drawing().copy();
   if (!composed.isNull()) {
     QPainter painter(&composed);
