@@ -104,8 +104,10 @@ class SideBySide {
   std::map<std::string, std::vector<double>> times_;
 };
 
-// The pass alone, without bringing the shown picture up to date: the figure whose instruction
-// count (bench/instructions.sh) follows the pass's own work from change to change.
+// The pass alone, the shown picture never asked for: the runs are listed as the ink but no pixel
+// is drawn, since the picture is composed only when shown. BM_LetCaptionShown counts the pixels
+// as well; its instruction count (bench/instructions.sh) is the one to follow from change to
+// change.
 void BM_LetCaption(benchmark::State& state) {
   PlacedScrivet placed;
   const int repeats = static_cast<int>(state.range(0));
