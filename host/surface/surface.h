@@ -1,9 +1,9 @@
 // The retained drawing surface behind a UserControl (platform-internal, Qt allowed).
 //
-// What a control paints is kept in a transparent ink layer; the background colour and the
-// picture lie under it in the shown picture, and the border over it only when the surface is
-// shown. So a picture set
-// after a caption appears behind the caption, and the border needs no repaint and survives Cls.
+// What a control paints is kept in an ink layer, the run images drawn since the last Cls; the
+// shown picture composes them over the background colour and the picture, and the border goes
+// over it only when the surface is shown. So a picture set after a caption appears behind the
+// caption, and the border needs no repaint and survives Cls.
 #pragma once
 
 #include <QImage>
