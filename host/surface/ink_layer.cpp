@@ -22,6 +22,16 @@ bool Overlap(const QRect& a, const QRect& b) {
          b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
 }
 
+// Draws the part within `area` of an image whose top-left lies at `at`: a whole image takes
+// Qt's shorter way, which for a small run costs a fraction of the one with a source rectangle.
+void DrawPart(QPainter& painter, const QImage& image, QPoint at, const QRect& area) {
+  if (area == QRect(at, image.size())) {
+    painter.drawImage(at, image);
+  } else {
+    painter.drawImage(area.topLeft(), image, area.translated(-at));
+  }
+}
+
 }  // namespace
 
 void InkLayer::Clear() {
@@ -126,7 +136,7 @@ void InkLayer::Fold() {
       if (placed.image.isNull()) continue;  // the folded image itself
       if (placed.over_ink) {
         if (!painter) painter.emplace(&folded_);
-        painter->drawImage(placed.area.topLeft(), placed.image, placed.area.translated(-placed.at));
+        DrawPart(*painter, placed.image, placed.at, placed.area);
       } else {
         // Over no earlier ink the folded image is clear there: blending would give the run's
         // own pixels.
@@ -148,7 +158,7 @@ void InkLayer::BlendInto(QPainter& painter, const QRect& area) const {
     for (const Placed& placed : *list) {
       const QRect part = placed.area & area;
       if (part.isEmpty()) continue;
-      painter.drawImage(part.topLeft(), ImageOf(placed), part.translated(-placed.at));
+      DrawPart(painter, ImageOf(placed), placed.at, part);
     }
   }
 }
