@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cstring>
+
 #include "common/units.h"
 #include "host/container.h"
 #include "host/control_hosting.h"
@@ -78,23 +80,44 @@ void ControlView::SyncGeometry() {
 
 void ControlView::paintEvent(QPaintEvent* event) {
   const Surface& surface = SurfaceOf(placed_.control());
+  if (surface.BorderStyle() == 0 && CopyIntoWindow(surface.Drawing(), event->region())) return;
   QPainter painter(this);
-  if (surface.BorderStyle() != 0) {
-    surface.PaintTo(painter, event->rect());  // the border over the drawing
-    return;
+  surface.PaintTo(painter, event->rect());
+}
+
+bool ControlView::CopyIntoWindow(const QImage& drawing, const QRegion& region) const {
+  // The window paints into an image of its own, the view redirected into it at an offset: a
+  // painter there costs more to set up than the copy itself.
+  QPoint redirection;
+  QPaintDevice* device = sharedPainter() ? nullptr : redirected(&redirection);
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto& window = *static_cast<QImage*>(device);
+  // Its pixels must be ours as they are: 32 bits in the same order, one to a pixel of the view,
+  // and not shared (writing would give them a copy of their own instead of showing them).
+  const QImage::Format format = window.format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied) ||
+      window.devicePixelRatio() != 1.0 || !window.isDetached() ||
+      drawing.format() != QImage::Format_ARGB32_Premultiplied) {
+    return false;
   }
-  // The drawing is opaque (its background colour lies under everything), so its pixels read the
-  // same without their alpha: as an image without one, the painter copies its rows into the
-  // window's opaque buffer instead of blending them pixel by pixel.
-  const QImage& drawing = surface.Drawing();
-  const QRect area = event->rect();
-  if (drawing.format() == QImage::Format_ARGB32_Premultiplied) {
-    const QImage opaque(drawing.constBits(), drawing.width(), drawing.height(),
-                        drawing.bytesPerLine(), QImage::Format_RGB32);
-    painter.drawImage(area.topLeft(), opaque, area);
-  } else {
-    painter.drawImage(area.topLeft(), drawing, area);
+  // The drawing is opaque (its background colour lies under everything), so its pixels are the
+  // same in any of those formats.
+  const QPoint origin = -redirection;
+  const QRect bounds = window.rect().translated(-origin) & drawing.rect();
+  const qsizetype from_stride = drawing.bytesPerLine();
+  const qsizetype to_stride = window.bytesPerLine();
+  for (const QRect& part : region) {
+    const QRect area = part & bounds;
+    if (area.isEmpty()) continue;
+    const uchar* from = drawing.constBits() + area.top() * from_stride + area.left() * 4;
+    uchar* to =
+        window.bits() + (area.top() + origin.y()) * to_stride + (area.left() + origin.x()) * 4;
+    for (int y = 0; y < area.height(); ++y) {
+      std::memcpy(to + y * to_stride, from + y * from_stride, std::size_t(area.width()) * 4);
+    }
   }
+  return true;
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event) {

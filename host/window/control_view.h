@@ -24,6 +24,10 @@ class ControlView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  // Copies the drawing within `region` straight into the window's image when it is one the
+  // drawing's rows can go into as they are; false when a painter must draw it.
+  bool CopyIntoWindow(const QImage& drawing, const QRegion& region) const;
+
   PlacedControl& placed_;
   // The release that ends a double click raises no Click of its own.
   bool releasing_double_click_ = false;

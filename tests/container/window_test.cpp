@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
@@ -187,6 +188,28 @@ TEST_F(ControlViewTest, RepaintsOnceAPassOnlyTheAreaThePassChanged) {
   EXPECT_TRUE(area.contains(changed));
   const QImage shown = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(shown == after.convertToFormat(QImage::Format_RGB32));
+}
+
+// The window's own image (what it hands the screen) holds the drawing where the view sits, cut
+// off where the view reaches past the window.
+TEST_F(ControlViewTest, TheWindowsImageHoldsTheDrawingWhereTheViewSits) {
+  window_.resize(200, 150);
+  window_.show();
+  Settle();
+  control_.SetBackColor(0x00FFFF);  // yellow
+  control_.Cls();
+  control_.SetCurrentX(150);
+  control_.SetCurrentY(150);
+  control_.Print(u"ink");
+  Settle();
+  QPaintDevice* device = window_.backingStore()->paintDevice();
+  ASSERT_EQ(device->devType(), QInternal::Image);
+  const QImage window = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+  const QImage drawing = host::SurfaceOf(control_).Composed().convertToFormat(QImage::Format_RGB32);
+  const QRect shown = QRect(10, 20, 320, 240) & window.rect();
+  EXPECT_TRUE(window.copy(shown) == drawing.copy(shown.translated(-10, -20)));
+  EXPECT_EQ(window.pixel(100, 100), qRgb(255, 255, 0));
+  EXPECT_NE(window.pixel(5, 5), qRgb(255, 255, 0));  // the window's own background
 }
 
 // Presses a button of the next modal box once it is up, and notes what the box showed.
