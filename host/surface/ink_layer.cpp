@@ -120,7 +120,7 @@ void InkLayer::FoldIfLong() {
 
 void InkLayer::Fold() {
   // The folded image starts clear where the list holds none of it.
-  const bool holds_folded = placed_.front().image.isNull();
+  const bool holds_folded = !placed_.empty() && placed_.front().image.isNull();
   if (folded_.size() != size_) {
     folded_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
     if (folded_.isNull()) return;  // no memory for it: the list stays as it is
@@ -177,15 +177,19 @@ void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QStrin
                         const QColor& colour, double advance) {
   if (IsNull()) return;
   // A run painted directly is rare (caches off, very long or very large runs), and its ink may
-  // reach past any extent worked out here: it gets an image of the surface's size.
-  QImage image(size_, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return;
-  image.fill(Qt::transparent);
+  // reach past any extent worked out here: it is painted into the folded image, over all the
+  // pass drew before it, and the whole surface is composed again.
+  ClearLeftovers();
+  Fold();
+  if (folded_.isNull()) return;  // no memory for the folded image
   {
-    QPainter painter(&image);
+    QPainter painter(&folded_);
     gdi::PaintRun(painter, font, pen, text, colour, advance);
   }
-  Place(Placed{std::move(image), QPoint(0, 0), Rect(), 0});
+  folded_area_ = Rect();
+  placed_.front().area = Rect();
+  placed_bounds_ = Rect();
+  if (shown_) shown_->InkChanged(Rect());
 }
 
 void InkLayer::Resize(QSize size) {

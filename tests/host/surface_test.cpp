@@ -252,9 +252,10 @@ TEST_F(SurfaceTest, TheShownPictureFollowsPassesOverAPictureExactly) {
 TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
   struct Pass {
     const char* name;
-    int credit_times;  // how often the run at the same place every pass is printed there
-    int wave_x;        // where a second run starts (twips), -1 for none
-    int waves = 1;     // how often it is printed, each time a little further right and down
+    int credit_times;     // how often the run at the same place every pass is printed there
+    int wave_x;           // where a second run starts (twips), -1 for none
+    int waves = 1;        // how often it is printed, each time a little further right and down
+    bool direct = false;  // the waves painted directly, with no cached image
   };
   // More waves than the layer keeps images of before folding them into one.
   constexpr int kManyWaves = 70;
@@ -272,6 +273,8 @@ TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
       {"many waves", 1, 300, kManyWaves},
       {"many again", 1, 300, kManyWaves},
       {"few after many", 1, 2400},
+      {"waves painted directly", 1, 450, 3, true},
+      {"cached after direct", 1, 450, 3},
   };
   const auto paint = [](UserControl& surface, const Pass& pass) {
     surface.Cls();
@@ -281,12 +284,14 @@ TEST_F(SurfaceTest, InkKeptFromTheLastPassLeavesThePictureExact) {
       surface.SetCurrentY(3000);
       surface.Print(u"Credit line");
     }
+    gdi::SetCachesEnabled(!pass.direct);
     for (int i = 0; pass.wave_x >= 0 && i < pass.waves; ++i) {
       RunFont font(surface, -20, 450, 700);
       surface.SetCurrentX(float(pass.wave_x + 45 * i));
       surface.SetCurrentY(float(2000 + 15 * i));
       surface.Print(u"Wave");
     }
+    gdi::SetCachesEnabled(true);
   };
   control.SetBackColor(RGB(250, 240, 200));
   for (const Pass& pass : passes) {
