@@ -2,7 +2,9 @@
 """CPU time per timer tick of showlet in a real X window (Xvfb), against a bare Qt window of the
 same size that repaints all of itself every 150 ms (bench/bare_window.cpp). Each program runs for
 SECONDS after a start-up it is given to settle, in turn, ROUNDS times; the CPU time of all its
-threads in that span (from /proc, in nanoseconds) is divided by the ticks it spans.
+threads in that span (from /proc, in nanoseconds) is divided by the ticks it spans. The settling
+lasts one full turn of showlet's sample line, whose first turn renders every run image it shows
+once: what is measured is a tick as it goes on from then, not the warm-up.
 
     bench/showlet_cpu.py BUILD_DIR [ROUNDS [SECONDS]]
 
@@ -19,7 +21,7 @@ import time
 build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
-settle = 2.0
+settle = 3.0  # 18 ticks of 150 ms: one full turn of the sample line
 tick = 0.150
 
 
