@@ -18,6 +18,7 @@
 #include "host/container.h"
 #include "host/gdi.h"
 #include "host/gdi_objects.h"
+#include "host/snapshot.h"
 #include "scrivet.h"
 
 namespace {
@@ -65,11 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     control.LetDrawY(draw_y);
     control.LetRotate(kRotations[(settings >> 1) & 7]);
     control.LetWrapText(settings & 1);
+    // The picture is shown between passes and after them, as a window shows it: the second pass
+    // then keeps, clears and draws over what the first left in it.
+    host::UpdateShownPicture(control);
     control.LetCaption(caption);
     if (control.Caption() != caption) scrivet::fuzz::Fail("the caption does not read back");
     // A second pass starts from what the first left: a colour tag's ForeColor and a rotation
     // tag's Rotate.
     control.LetWrapText(!(settings & 1));
+    host::UpdateShownPicture(control);
     if (host::LiveFontCount() != fonts_before) {
       scrivet::fuzz::Fail("a run font outlived its pass: " + std::to_string(host::LiveFontCount()) +
                           " alive, " + std::to_string(fonts_before) + " before");
