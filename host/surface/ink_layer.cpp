@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "gdi/run_raster.h"
-#include "surface/pixel_rows.h"
+#include "surface/pixel_areas.h"
 #include "surface/shown_picture.h"
 
 namespace host {
@@ -14,13 +14,6 @@ namespace {
 // and it holds no more memory than an image of the surface.
 constexpr std::size_t kMaxPlaced = 32;
 constexpr qsizetype kMaxPlacedBytes = 8 << 20;
-
-// Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and
-// every image drawn is tested against the pass's others.
-bool Overlap(const QRect& a, const QRect& b) {
-  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
-         b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
-}
 
 // Draws the part within `area` of an image whose top-left lies at `at`: a whole image takes
 // Qt's shorter way, which for a small run costs a fraction of the one with a source rectangle.

@@ -5,17 +5,10 @@
 
 #include "gdi/run_raster.h"
 #include "surface/ink_layer.h"
-#include "surface/pixel_rows.h"
+#include "surface/pixel_areas.h"
 
 namespace host {
 namespace {
-
-// Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and
-// every area composed is tested against every rectangle the ink layer holds.
-bool Overlap(const QRect& a, const QRect& b) {
-  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
-         b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
-}
 
 qint64 Area(const QRect& rect) {
   return qint64(rect.width()) * rect.height();

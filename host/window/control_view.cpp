@@ -4,13 +4,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cstring>
-
 #include "common/units.h"
 #include "host/container.h"
 #include "host/control_hosting.h"
 #include "host/message_service.h"
 #include "host/types.h"
+#include "surface/pixel_areas.h"
 #include "surface/surface.h"
 
 namespace host {
@@ -105,17 +104,9 @@ bool ControlView::CopyIntoWindow(const QImage& drawing, const QRegion& region) c
   // same in any of those formats.
   const QPoint origin = -redirection;
   const QRect bounds = window.rect().translated(-origin) & drawing.rect();
-  const qsizetype from_stride = drawing.bytesPerLine();
-  const qsizetype to_stride = window.bytesPerLine();
   for (const QRect& part : region) {
     const QRect area = part & bounds;
-    if (area.isEmpty()) continue;
-    const uchar* from = drawing.constBits() + area.top() * from_stride + area.left() * 4;
-    uchar* to =
-        window.bits() + (area.top() + origin.y()) * to_stride + (area.left() + origin.x()) * 4;
-    for (int y = 0; y < area.height(); ++y) {
-      std::memcpy(to + y * to_stride, from + y * from_stride, std::size_t(area.width()) * 4);
-    }
+    if (!area.isEmpty()) CopyPixelRows(window, drawing, origin, area.translated(origin));
   }
   return true;
 }

@@ -1,5 +1,6 @@
-// Copying and clearing rectangles of 32-bit images row by row (platform-internal): for the small
-// rectangles a pass touches, many times cheaper than a painter's call.
+// Rectangles of a surface's 32-bit images (platform-internal): whether two meet, and copying and
+// clearing them row by row, which for the small rectangles a pass touches is many times cheaper
+// than a painter's call.
 #pragma once
 
 #include <QImage>
@@ -9,6 +10,13 @@
 #include <cstring>
 
 namespace host {
+
+// Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and a
+// pass tests every image it draws against the others.
+inline bool Overlap(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+         b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
+}
 
 // Copies the part within `area` of `from`, whose top-left lies at `at` in `to`; `area` lies
 // within both images so placed. Both are in the same 32-bit format.
