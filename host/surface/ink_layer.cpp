@@ -73,7 +73,7 @@ void InkLayer::ClearLeftoversMeeting(const QRect& area) {
   });
 }
 
-void InkLayer::Place(Placed placed) {
+void InkLayer::Place(Placed placed, const gdi::RunImage* source) {
   ClearLeftoversMeeting(placed.area);
   bool meets_ink = false;
   if (Overlap(placed_bounds_, placed.area)) {
@@ -87,8 +87,7 @@ void InkLayer::Place(Placed placed) {
   }
   if (meets_ink) placed.run = 0;
   placed.over_ink = meets_ink;
-  if (shown_) shown_->RunDrawn(ImageOf(placed), placed.at, meets_ink, placed.source);
-  placed.source = nullptr;  // the cache may drop the run; the list keeps its own image
+  if (shown_) shown_->RunDrawn(ImageOf(placed), placed.at, meets_ink, source);
   Append(std::move(placed));
   FoldIfLarge();
 }
@@ -163,7 +162,7 @@ void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   if (area.isEmpty()) return;
   // The last pass drew this very image here, and nothing has touched it since.
   if (KeepLeftover(area, run.serial)) return;
-  Place(Placed{run.image, at, area, run.serial, false, &run});
+  Place(Placed{run.image, at, area, run.serial}, &run);
 }
 
 void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QString& text,

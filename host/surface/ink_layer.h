@@ -73,14 +73,13 @@ class InkLayer {
     QRect area;
     std::uint64_t run = 0;
     bool over_ink = false;
-    // The cached run image drawn, while it is being drawn (null afterwards and for other images).
-    const gdi::RunImage* source = nullptr;
   };
   const QImage& ImageOf(const Placed& placed) const {
     return placed.image.isNull() ? folded_ : placed.image;
   }
-  // Draws a new image over the ink: the shown picture follows.
-  void Place(Placed placed);
+  // Draws a new image over the ink: the shown picture follows. `source` is the cached run the
+  // image is of, null for an image of no run.
+  void Place(Placed placed, const gdi::RunImage* source);
   // Adds an image to this pass's list.
   void Append(Placed placed);
   void ClearArea(const QRect& area);
