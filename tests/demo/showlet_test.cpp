@@ -33,6 +33,21 @@ std::optional<QString> Output(const QString& program, const QStringList& argumen
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// What a running process writes on one channel until it has written `wanted`, ends, or ten
+// seconds pass.
+QByteArray ReadUntil(QProcess& process, QProcess::ProcessChannel channel, const char* wanted) {
+  process.setReadChannel(channel);
+  QByteArray read;
+  QElapsedTimer waited;
+  waited.start();
+  while (!read.contains(wanted) && waited.elapsed() < 10000 &&
+         process.state() == QProcess::Running) {
+    process.waitForReadyRead(100);
+    read += process.readAll();
+  }
+  return read;
+}
+
 // A virtual X server on a display it picks itself, stopped at the end of the test. The server
 // chooses a free display and writes its number once it is ready (-displayfd), so two test
 // programs starting servers at once never share one.
@@ -44,14 +59,7 @@ class VirtualDisplay {
                    QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp")});
     if (!server_.waitForStarted(5000)) return;
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.contains('\n') && waited.elapsed() < 10000 &&
-           server_.state() == QProcess::Running) {
-      server_.waitForReadyRead(100);
-      number += server_.readAllStandardOutput();
-    }
+    const QByteArray number = ReadUntil(server_, QProcess::StandardOutput, "\n");
     if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   }
   ~VirtualDisplay() {
@@ -236,14 +244,8 @@ TEST(ShowletCommandLine, WithoutADisplayBoxesAreAnsweredOnStandardError) {
   showlet.setProcessEnvironment(environment);
   showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), {form});
   ASSERT_TRUE(showlet.waitForStarted(5000));
-  QString err;
-  QElapsedTimer waited;
-  waited.start();
-  while (!err.contains("  cause: File not found") && waited.elapsed() < 10000 &&
-         showlet.state() == QProcess::Running) {
-    showlet.waitForReadyRead(100);
-    err += QString::fromUtf8(showlet.readAllStandardError());
-  }
+  const QString err =
+      QString::fromUtf8(ReadUntil(showlet, QProcess::StandardError, "  cause: File not found"));
   // The timer's ticks go on after the boxes: the program was not left waiting on one.
   QThread::msleep(500);
   const bool running = showlet.state() == QProcess::Running;
