@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 
 namespace host::gdi {
 
@@ -42,9 +43,24 @@ inline size_t FinishHash(size_t hash) {
   hash *= 0xBF58476D1CE4E5B9ull;
   return hash ^ (hash >> 29);
 }
-inline size_t HashText(const QString& text, size_t hash) {
-  for (const QChar c : text) hash = MixHash(hash, c.unicode());
+// Mixes a block of bytes in eight at a time: the multiplications chain one on another, so the
+// fewer words the quicker.
+inline size_t HashBytes(const void* data, std::size_t size, size_t hash) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (; size >= 8; bytes += 8, size -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = MixHash(hash, word);
+  }
+  if (size > 0) {
+    std::uint64_t word = std::uint64_t(size) << 56;
+    for (std::size_t i = 0; i < size; ++i) word ^= std::uint64_t(bytes[i]) << (8 * i);
+    hash = MixHash(hash, word);
+  }
   return hash;
+}
+inline size_t HashText(const QString& text, size_t hash) {
+  return HashBytes(text.constData(), std::size_t(text.size()) * sizeof(QChar), hash);
 }
 
 // A copy of text that owns its characters: what a cache keeps must outlive the caller's text,

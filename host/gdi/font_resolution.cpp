@@ -106,10 +106,8 @@ std::shared_ptr<const ResolvedFont> MakeFont(const FontKey& key) {
 }  // namespace
 
 size_t qHash(const FontKey& key, size_t seed) {
-  size_t hash = seed;
-  for (const std::int32_t number : key.numbers) hash = MixHash(hash, std::uint32_t(number));
-  for (const char c : key.face) hash = MixHash(hash, std::uint8_t(c));
-  return FinishHash(hash);
+  const size_t hash = HashBytes(key.numbers.data(), sizeof(key.numbers), seed);
+  return FinishHash(HashBytes(key.face.data(), key.face.size(), hash));
 }
 
 FontKey DescriptionFontKey(const FontDescription& description) {
