@@ -30,13 +30,13 @@ void DrawPart(QPainter& painter, const QImage& image, QPoint at, const QRect& ar
 void InkLayer::Clear() {
   ClearLeftovers();  // nothing drew over them since the pass before: that pass is gone too
   // Runs printed over each other are cleared once where one's area holds another's.
-  std::vector<QRect> cleared;
+  cleared_.clear();
   for (Placed& placed : placed_) {
     if (placed.run != 0) {
       leftovers_.push_back(std::move(placed));
-    } else if (std::none_of(cleared.begin(), cleared.end(),
+    } else if (std::none_of(cleared_.begin(), cleared_.end(),
                             [&](const QRect& area) { return area.contains(placed.area); })) {
-      cleared.push_back(placed.area);
+      cleared_.push_back(placed.area);
       ClearArea(placed.area);
     }
   }
@@ -73,7 +73,7 @@ void InkLayer::ClearLeftoversMeeting(const QRect& area) {
   });
 }
 
-void InkLayer::Place(Placed placed, const gdi::RunImage* source) {
+void InkLayer::Place(Placed&& placed, const gdi::RunImage* source) {
   ClearLeftoversMeeting(placed.area);
   bool meets_ink = false;
   if (Overlap(placed_bounds_, placed.area)) {
@@ -92,9 +92,9 @@ void InkLayer::Place(Placed placed, const gdi::RunImage* source) {
   FoldIfLarge();
 }
 
-void InkLayer::Append(Placed placed) {
+void InkLayer::Append(Placed&& placed) {
   placed_bytes_ += placed.image.sizeInBytes();
-  placed_bounds_ |= placed.area;
+  placed_bounds_ = United(placed_bounds_, placed.area);
   if (placed.run != 0) ++alone_;
   placed_.push_back(std::move(placed));
 }
@@ -134,7 +134,7 @@ void InkLayer::Fold() {
         // own pixels.
         CopyPixelRows(folded_, placed.image, placed.at, placed.area);
       }
-      folded_area_ |= placed.area;
+      folded_area_ = United(folded_area_, placed.area);
     }
   }
   placed_.clear();
@@ -148,7 +148,7 @@ void InkLayer::BlendInto(QPainter& painter, const QRect& area) const {
   // The leftovers were drawn before this pass's images and meet none of them.
   for (const auto* list : {&leftovers_, &placed_}) {
     for (const Placed& placed : *list) {
-      const QRect part = placed.area & area;
+      const QRect part = Intersected(placed.area, area);
       if (part.isEmpty()) continue;
       DrawPart(painter, ImageOf(placed), placed.at, part);
     }
@@ -158,7 +158,7 @@ void InkLayer::BlendInto(QPainter& painter, const QRect& area) const {
 void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   if (run.image.isNull()) return;  // a run without ink: blanks
   const QPoint at = origin + run.offset;
-  const QRect area = QRect(at, run.image.size()) & Rect();
+  const QRect area = Intersected(QRect(at, run.image.size()), Rect());
   if (area.isEmpty()) return;
   // The last pass drew this very image here, and nothing has touched it since.
   if (KeepLeftover(area, run.serial)) return;

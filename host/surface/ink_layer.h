@@ -79,9 +79,9 @@ class InkLayer {
   }
   // Draws a new image over the ink: the shown picture follows. `source` is the cached run the
   // image is of, null for an image of no run.
-  void Place(Placed placed, const gdi::RunImage* source);
+  void Place(Placed&& placed, const gdi::RunImage* source);
   // Adds an image to this pass's list.
-  void Append(Placed placed);
+  void Append(Placed&& placed);
   void ClearArea(const QRect& area);
   // Keeps the leftover of the same run at the same place, if there is one.
   bool KeepLeftover(const QRect& area, std::uint64_t run);
@@ -103,6 +103,7 @@ class InkLayer {
   // The last pass's images that no other ink met, not cleared yet: no two meet, and none meets
   // an image of this pass.
   std::vector<Placed> leftovers_;
+  std::vector<QRect> cleared_;  // Clear's own list, kept for its memory
   ShownPicture* shown_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -16,6 +17,20 @@ namespace host {
 inline bool Overlap(const QRect& a, const QRect& b) {
   return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
          b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
+}
+
+// The pixels two rectangles share, and the least rectangle holding both, inline for the same
+// reason; an empty rectangle adds nothing to a union.
+inline QRect Intersected(const QRect& a, const QRect& b) {
+  if (!Overlap(a, b)) return QRect();
+  return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+               QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+inline QRect United(const QRect& a, const QRect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+               QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
 
 // Copies the part within `area` of `from`, whose top-left lies at `at` in `to`; `area` lies

@@ -22,7 +22,7 @@ void JoinOverlapping(std::vector<QRect>& rects) {
     for (std::size_t i = 0; i < rects.size() && !joined; ++i) {
       for (std::size_t j = i + 1; j < rects.size(); ++j) {
         if (!Overlap(rects[i], rects[j])) continue;
-        const QRect both = rects[i] | rects[j];
+        const QRect both = United(rects[i], rects[j]);
         if (Area(both) > Area(rects[i]) + Area(rects[j])) continue;
         rects[i] = both;
         rects.erase(rects.begin() + std::ptrdiff_t(j));
@@ -43,14 +43,14 @@ void ShownPicture::Invalidate() {
 
 void ShownPicture::InkChanged(const QRect& area) {
   if (area.isEmpty()) return;
-  changed_ |= area;
+  changed_ = United(changed_, area);
   if (!up_to_date_) return;  // everything is composed again anyway
   for (const QRect& stale : stale_) {
     if (stale.contains(area)) return;
   }
   if (stale_.size() == kMaxStale) {
     QRect all = area;
-    for (const QRect& stale : stale_) all |= stale;
+    for (const QRect& stale : stale_) all = United(all, stale);
     stale_.assign(1, all);
     return;
   }
@@ -72,7 +72,7 @@ QPainter& ShownPicture::Painter() {
 
 void ShownPicture::RunDrawn(const QImage& image, QPoint at, bool meets_ink,
                             const gdi::RunImage* run) {
-  const QRect area = QRect(at, image.size()) & image_.rect();
+  const QRect area = Intersected(QRect(at, image.size()), image_.rect());
   if (area.isEmpty()) return;
   if (!up_to_date_ || meets_ink || IsStale(area)) {
     InkChanged(area);
@@ -85,7 +85,7 @@ void ShownPicture::RunDrawn(const QImage& image, QPoint at, bool meets_ink,
   } else {
     Painter().drawImage(at, image);
   }
-  changed_ |= area;
+  changed_ = United(changed_, area);
 }
 
 const QImage& ShownPicture::OverBackground(const gdi::RunImage& run) const {
@@ -100,21 +100,21 @@ const QImage& ShownPicture::OverBackground(const gdi::RunImage& run) const {
 }
 
 void ShownPicture::CopyRows(const QImage& image, QPoint at) {
-  const QRect area = QRect(at, image.size()) & image_.rect();
+  const QRect area = Intersected(QRect(at, image.size()), image_.rect());
   if (area.isEmpty()) return;
   if (!image_.isDetached()) painter_.reset();
   CopyPixelRows(image_, image, at, area);
 }
 
 void ShownPicture::InkCleared(const QRect& area) {
-  const QRect clipped = area & image_.rect();
+  const QRect clipped = Intersected(area, image_.rect());
   if (clipped.isEmpty()) return;
   if (!up_to_date_ || IsStale(clipped)) {
     InkChanged(clipped);
     return;
   }
   Restore(clipped);
-  changed_ |= clipped;
+  changed_ = United(changed_, clipped);
 }
 
 const QImage& ShownPicture::Get(const InkLayer& layer, QColor back, const QImage* picture) {
