@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -119,13 +118,18 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
   gdi::FontKey key{{height, width, escapement, orientation, weight, italic, underline, strike_out,
                     char_set, out_precision, clip_precision, quality, pitch_and_family},
                    face_name ? std::string(face_name) : std::string()};
+  const auto add = [&key] {
+    auto& table = Table();
+    const Hfont font = table.Add<gdi::LazyFont>(std::move(key));
+    if (font) ++table.live_fonts;
+    return font;
+  };
+  // The traced arguments are copied only for an observer: a pass makes a font at every tag.
   PlatformObserver* const observer = CurrentPlatformObserver();
-  std::optional<CreateFontArgs> traced;
-  if (observer) traced = CreateFontArgs{key.numbers, key.face};
-  auto& table = Table();
-  const Hfont font = table.Add<gdi::LazyFont>(std::move(key));
-  if (font) ++table.live_fonts;
-  if (observer) observer->OnCreateFont(*traced, font);
+  if (!observer) return add();
+  const CreateFontArgs traced{key.numbers, key.face};
+  const Hfont font = add();
+  observer->OnCreateFont(traced, font);
   return font;
 }
 
