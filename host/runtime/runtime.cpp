@@ -45,6 +45,20 @@ std::optional<double> PlainInteger(QStringView text) {
   return double(negative ? -value : value);
 }
 
+// Whether the locale writes a decimal as ASCII digits around ".". Asking a locale for its
+// symbols costs more than reading the number, so the answer is kept for the last locale asked.
+bool WritesPlainDecimals(const QLocale& locale) {
+  struct Answer {
+    QLocale locale;
+    bool plain;
+  };
+  thread_local std::optional<Answer> last;
+  if (!last || !(last->locale == locale)) {
+    last = Answer{locale, locale.decimalPoint() == u"." && locale.zeroDigit() == u"0"};
+  }
+  return last->plain;
+}
+
 // A sign, ASCII digits, "." and ASCII digits, in a locale that writes numbers so: the value the
 // locale's parser gives, read without it. Both are correctly rounded: at most 15 digits make an
 // exact mantissa, and one division by an exact power of ten rounds once. A leading zero, a
@@ -65,7 +79,7 @@ std::optional<double> PlainDecimal(QStringView text, const QLocale& locale) {
     mantissa = mantissa * 10 + (c - u'0');
     if (i > point) scale *= 10;
   }
-  if (locale.decimalPoint() != u"." || locale.zeroDigit() != u"0") return std::nullopt;
+  if (!WritesPlainDecimals(locale)) return std::nullopt;
   const double value = double(mantissa) / scale;
   return negative ? -value : value;
 }
@@ -232,12 +246,12 @@ std::u16string UCase(std::u16string_view text) {
   // make "<i>" an unknown tag and "Arial" no font). ASCII, what tags mostly are, maps letter by
   // letter; other text goes to Qt's locale-independent mapping, which also turns "ß" into "SS".
   std::u16string upper(text);
-  bool ascii = true;
+  char16_t bits = 0;  // of every character: below 0x80 only when all are ASCII
   for (char16_t& c : upper) {
-    ascii = ascii && c < 0x80;
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    bits |= c;
+    if (char16_t(c - u'a') <= u'z' - u'a') c = static_cast<char16_t>(c - (u'a' - u'A'));
   }
-  if (ascii) return upper;
+  if (bits < 0x80) return upper;
   return ToQString(text).toUpper().toStdU16String();
 }
 
