@@ -55,9 +55,10 @@ struct Phase {
 Phase PhaseOf(double pen_x, double pen_y) {
   const double floor_x = std::floor(pen_x);
   const double floor_y = std::floor(pen_y);
+  // The fractions are never negative: adding a half and truncating rounds them.
   Phase phase{QPoint(static_cast<int>(floor_x), static_cast<int>(floor_y)),
-              static_cast<int>(std::lround((pen_x - floor_x) * gdi::kPhases)),
-              static_cast<int>(std::lround((pen_y - floor_y) * gdi::kPhases))};
+              static_cast<int>((pen_x - floor_x) * gdi::kPhases + 0.5),
+              static_cast<int>((pen_y - floor_y) * gdi::kPhases + 0.5)};
   if (phase.x == gdi::kPhases) phase.x = 0, phase.base.rx() += 1;
   if (phase.y == gdi::kPhases) phase.y = 0, phase.base.ry() += 1;
   return phase;
