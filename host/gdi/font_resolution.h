@@ -84,7 +84,8 @@ std::shared_ptr<const ResolvedFont> ResolveFont(const FontKey& key);
 // and a number no other font object has had.
 class LazyFont {
  public:
-  explicit LazyFont(FontKey key) : key_(std::move(key)), id_(next_id_++) {}
+  // Cannot throw, so that the handle table makes it in place rather than in a copy.
+  explicit LazyFont(FontKey&& key) noexcept : key_(std::move(key)), id_(next_id_++) {}
 
   const FontKey& key() const { return key_; }
   std::uint64_t id() const { return id_; }
