@@ -112,8 +112,10 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
     const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
     if (record_) record_->AddRun(font, text, colour, QPointF(pen_x, pen_y), advance);
     last_line_font_ = font.id();
-    last_line_.assign(reinterpret_cast<const char16_t*>(text.constData()),
-                      std::size_t(text.size()));
+    // Copied into the memo's own buffer, which holds a short line already.
+    last_line_.resize(std::size_t(text.size()));
+    std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(),
+                last_line_.begin());
     last_line_advance_ = advance;
     return advance;
   }
