@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A whole process from start to saved picture: scrivet-render rendering the demonstration
 caption to a PNG, paired with pango-view rendering the same text in the same faces, styles,
-colours and turn to a PNG. The two are run in turn, ROUNDS times each, so that both see the same
-moments of a machine other work may share; the medians, their ratio and the median of the ratios
-within a pair are printed.
+colours and turn to a PNG. The two are run in pairs, ROUNDS pairs, each first in every other
+pair, so that both see the same moments of a machine other work may share; the medians, their
+ratio and the median of the ratios within a pair are printed.
 
     bench/cold_start.py BUILD_DIR [ROUNDS]
 
@@ -54,9 +54,15 @@ with tempfile.TemporaryDirectory() as folder:
     for command in (ours, pango):  # warm the file cache
         timed(command)
     ours_ms, pango_ms, ratios = [], [], []
-    for _ in range(rounds):
-        a = timed(ours)
-        b = timed(pango)
+    for i in range(rounds):
+        # Each goes first in every other pair, so that neither always starts on the moments
+        # the other leaves behind (its files in the page cache, a CPU just woken).
+        if i % 2 == 0:
+            a = timed(ours)
+            b = timed(pango)
+        else:
+            b = timed(pango)
+            a = timed(ours)
         ours_ms.append(a)
         pango_ms.append(b)
         ratios.append(a / b)
