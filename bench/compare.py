@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the headline benchmark, BM_CaptionAgainstReference (a Caption write counted until the
-shown picture is up to date, a reference pass, a Pango pass and a whole clear, timed one after the
-other in every iteration), in ROUNDS separate processes, and prints each round's medians and the
-median over the rounds of each ratio, with the clear-only figure from the same runs.
+shown picture is up to date, a reference pass, a Pango pass and a whole clear, each timed in every
+iteration, in a new order each time), in ROUNDS separate processes, and prints each round's
+medians and the median over the rounds of each ratio, with the clear-only figure from the same
+runs.
 
     bench/compare.py BUILD_DIR [ROUNDS [REPEATS]]
 

@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,12 +141,14 @@ void BM_LetCaptionShown(benchmark::State& state) {
 }
 BENCHMARK(BM_LetCaptionShown)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
 
-// The headline. Each iteration times, one right after the other, a Caption write until the shown
-// picture is up to date, a reference pass (cached glyph masks blended by Qt onto its finished
-// image, clearing what it inked before), a Pango pass doing the same (where Pango is built in),
-// and a clear of a whole 320 x 240 image alone, so that all the figures come from the same
-// moments of a machine that other work may share. The counters are median times per pass in
-// microseconds and the ratios of the medians.
+// The headline. Each iteration times a Caption write until the shown picture is up to date, a
+// reference pass (cached glyph masks blended by Qt onto its finished image, clearing what it
+// inked before), a Pango pass doing the same (where Pango is built in), and a clear of a whole
+// 320 x 240 image alone, so that all the figures come from the same moments of a machine that
+// other work may share. They run in a new order every iteration: in a fixed one each would
+// always start on the caches the same other one leaves, and the clear's sweep of a whole image
+// leaves little. The counters are median times per pass in microseconds and the ratios of the
+// medians.
 void BM_CaptionAgainstReference(benchmark::State& state) {
   PlacedScrivet placed;
   static scrivet_bench::ReferenceRenderer reference;  // made once: it rasterises every angle
@@ -154,29 +159,44 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
                  QImage::Format_ARGB32_Premultiplied);
   const int repeats = static_cast<int>(state.range(0));
   const DemoCaptions captions(repeats);
-  SideBySide times;
   int tick = 0;
+  struct Contender {
+    std::string name;
+    std::function<void()> pass;
+  };
+  const std::vector<Contender> contenders = {
+      {"caption", [&] { placed.Show(captions[tick]); }},
+      {"reference",
+       [&] {
+         reference.Pass(tick % 18 + 1, repeats, scrivet_bench::Blending::kPainter);
+         benchmark::ClobberMemory();
+       }},
+#ifdef SCRIVET_BENCH_PANGO
+      {"pango",
+       [&] {
+         pango.Pass(tick % 18 + 1, repeats);
+         benchmark::ClobberMemory();
+       }},
+#endif
+      {"clear",
+       [&] {
+         std::memset(cleared.bits(), 0, std::size_t(cleared.sizeInBytes()));
+         benchmark::ClobberMemory();
+       }},
+  };
+  std::vector<std::size_t> order(contenders.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<Clock::duration> taken(contenders.size());
+  std::mt19937 shuffler(1);  // the same orders in every run
+  SideBySide times;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    placed.Show(captions[tick]);
-    const Clock::time_point captioned = Clock::now();
-    reference.Pass(tick % 18 + 1, repeats, scrivet_bench::Blending::kPainter);
-    benchmark::ClobberMemory();
-    const Clock::time_point referenced = Clock::now();
-#ifdef SCRIVET_BENCH_PANGO
-    pango.Pass(tick % 18 + 1, repeats);
-    benchmark::ClobberMemory();
-#endif
-    const Clock::time_point panged = Clock::now();
-    std::memset(cleared.bits(), 0, std::size_t(cleared.sizeInBytes()));
-    benchmark::ClobberMemory();
-    const Clock::time_point end = Clock::now();
-    times.Add("caption", captioned - start);
-    times.Add("reference", referenced - captioned);
-#ifdef SCRIVET_BENCH_PANGO
-    times.Add("pango", panged - referenced);
-#endif
-    times.Add("clear", end - panged);
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (const std::size_t i : order) {
+      const Clock::time_point start = Clock::now();
+      contenders[i].pass();
+      taken[i] = Clock::now() - start;
+    }
+    for (std::size_t i = 0; i < contenders.size(); ++i) times.Add(contenders[i].name, taken[i]);
     ++tick;
   }
   std::map<std::string, double> medians = times.Report(state);
