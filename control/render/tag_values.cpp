@@ -14,8 +14,10 @@ TagKind ClassifyTag(std::u16string_view tag) {
       {u"S", TagKind::kStrikeOn},
       {u"/S", TagKind::kStrikeOff},
   }};
-  for (const auto& [word, kind] : kWords) {
-    if (tag == word) return kind;
+  if (tag.size() <= 2) {  // the words' length: any longer tag is told by its first letter
+    for (const auto& [word, kind] : kWords) {
+      if (tag == word) return kind;
+    }
   }
   if (tag.empty()) return TagKind::kUnknown;
   switch (tag.front()) {
