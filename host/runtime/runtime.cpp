@@ -89,7 +89,13 @@ std::optional<double> PlainDecimal(QStringView text, const QLocale& locale) {
 // what nearly every tag carries, are read without the locale's parser: making a locale and
 // parsing with it costs more than the rest of a tag's work.
 double ReadNumber(std::u16string_view text) {
-  const QStringView trimmed = QStringView(text.data(), qsizetype(text.size())).trimmed();
+  // A number that starts and ends with a printable ASCII character, as tags mostly carry, has
+  // nothing to trim.
+  const auto plain_end = [](char16_t c) { return c > u' ' && c < 0x7F; };
+  QStringView trimmed(text.data(), qsizetype(text.size()));
+  if (text.empty() || !plain_end(text.front()) || !plain_end(text.back())) {
+    trimmed = trimmed.trimmed();
+  }
   if (trimmed.isEmpty()) TypeMismatch();
   if (const auto plain = PlainInteger(trimmed)) return *plain;
   const QLocale locale;
