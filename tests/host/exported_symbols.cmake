@@ -1,7 +1,9 @@
-# cmake -DLIBRARY=... -DHEADERS="DIR;DIR" -P exported_symbols.cmake
+# cmake -DLIBRARY=... -DHEADERS="DIR;DIR" [-DSHARED="DIR"] -P exported_symbols.cmake
 # The platform library exports what its boundary headers declare and nothing else: every
 # exported name is the platform's (host::NAME with NAME declared in a header): no internals, no
-# instances of the standard library's or Qt's templates.
+# instances of the standard library's or Qt's templates. The internal headers under SHARED that
+# mark a name SCRIVET_PLATFORM_EXPORT declare too: the core library shares those names with the
+# window library.
 execute_process(COMMAND nm -DC --defined-only ${LIBRARY}
   RESULT_VARIABLE status OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -16,6 +18,15 @@ foreach(dir IN LISTS HEADERS)
     string(APPEND declared "${text}")
   endforeach()
 endforeach()
+if(SHARED)
+  file(GLOB_RECURSE internal_headers ${SHARED}/*.h)
+  foreach(header IN LISTS internal_headers)
+    file(READ ${header} text)
+    if(text MATCHES "SCRIVET_PLATFORM_EXPORT")
+      string(APPEND declared "${text}")
+    endif()
+  endforeach()
+endif()
 
 string(REPLACE "\n" ";" lines "${symbols}")
 set(strays "")
@@ -32,9 +43,9 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   # The boundary has no namespaces inside host::; host::gdi:: and the like are internals.
-  if(name MATCHES "^host::([A-Za-z_][A-Za-z0-9_]*)" AND NOT name MATCHES "^host::[a-z_]+::")
-    set(top ${CMAKE_MATCH_1})
-    string(REGEX MATCH "[^A-Za-z0-9_]${top}[^A-Za-z0-9_]" found "${declared}")
+  # CMAKE_MATCH_1 is the last MATCHES' own, so the one that captures comes last.
+  if(NOT name MATCHES "^host::[a-z_]+::" AND name MATCHES "^host::([A-Za-z_][A-Za-z0-9_]*)")
+    string(REGEX MATCH "[^A-Za-z0-9_]${CMAKE_MATCH_1}[^A-Za-z0-9_]" found "${declared}")
     if(found)
       continue()
     endif()
