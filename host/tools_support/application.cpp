@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "host/errors.h"
+#include "runtime/font_configuration.h"
 #include "runtime/quiet_messages.h"
 #include "runtime/runtime_directory.h"
 
@@ -27,6 +28,7 @@ HeadlessApplication::HeadlessApplication(int& argc, char** argv, ApplicationKind
   }
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
+  LoadFontConfiguration();
   if (kind == ApplicationKind::kWithGraphics) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     state_->application = std::make_unique<QGuiApplication>(argc, argv);

@@ -28,6 +28,7 @@
 #include "host/message_service.h"
 #include "host/runtime.h"
 #include "host/types.h"
+#include "runtime/font_configuration.h"
 #include "runtime/quiet_messages.h"
 #include "runtime/runtime_directory.h"
 #include "window/control_view.h"
@@ -226,11 +227,13 @@ bool ChooseOffscreenWithoutDisplay(const char* program) {
   return true;
 }
 
-// Before the application exists: a runtime folder, and offscreen drawing without a display.
+// Before the application exists: a runtime folder, offscreen drawing without a display, and the
+// font configuration.
 void PrepareEnvironment(const char* program) {
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
   ChooseOffscreenWithoutDisplay(program);
+  LoadFontConfiguration();
 }
 
 // The program's own QApplication when it has made one (a Qt host), otherwise a new one. Windows
