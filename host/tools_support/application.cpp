@@ -28,9 +28,9 @@ HeadlessApplication::HeadlessApplication(int& argc, char** argv, ApplicationKind
   }
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
-  LoadFontConfiguration();
   if (kind == ApplicationKind::kWithGraphics) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    LoadFontConfiguration();  // only a program that draws reads fonts
     state_->application = std::make_unique<QGuiApplication>(argc, argv);
   } else {
     state_->application = std::make_unique<QCoreApplication>(argc, argv);
