@@ -1,5 +1,7 @@
 #include "runtime/font_configuration.h"
 
+#include <cstdlib>
+
 namespace host {
 
 // Fontconfig's own start (FcInitLoadConfigAndFonts) loads the same configuration, then parses
@@ -22,6 +24,10 @@ FcConfig* LoadedFontConfiguration() {
 }
 
 void LoadFontConfiguration() {
+  // FC_DEBUG, which asks fontconfig to report what it loads, is read only by fontconfig's own
+  // start: someone debugging fonts gets that start.
+  const char* debug = std::getenv("FC_DEBUG");
+  if (debug && *debug) return;
   if (FcConfig* config = LoadedFontConfiguration()) {
     FcConfigSetCurrent(config);  // which keeps a reference of its own
     FcConfigDestroy(config);

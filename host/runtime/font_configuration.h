@@ -13,11 +13,11 @@ namespace host {
 // folder (fontconfig's start then adds one of its own).
 FcConfig* LoadedFontConfiguration();
 
-// Makes that configuration fontconfig's current one. Called by the code that makes the program's
-// application, before it exists, so before anything in the process has asked fontconfig for a
-// font. Without it, fontconfig loads the same configuration on first use and also parses every
-// template in its folder of available configuration files, which nothing here uses (exported
-// for the window library's form runtime).
+// Makes that configuration fontconfig's current one, unless FC_DEBUG is set. Called by the code
+// that makes the program's application, before it exists, so before anything in the process has
+// asked fontconfig for a font. Without it, fontconfig loads the same configuration on first use and
+// also parses every template in its folder of available configuration files, which nothing here
+// uses (exported for the window library's form runtime).
 SCRIVET_PLATFORM_EXPORT void LoadFontConfiguration();
 
 }  // namespace host

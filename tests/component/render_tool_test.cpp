@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <utility>
+
 #include "component_test_env.h"
 #include "tool_process.h"
 
@@ -341,6 +343,39 @@ TEST_F(RenderTool, PictureFormatFollowsTheSuffix) {
     EXPECT_EQ(reader.format(), QByteArray(c.format));
     ExpectCaptionPicture(reader.read());
   }
+}
+
+// The tool loads fontconfig's configuration itself at start: a configuration named by
+// FONTCONFIG_FILE still rules its fonts, and FC_DEBUG still makes fontconfig report its loading.
+TEST_F(RenderTool, FollowsFontconfigsEnvironment) {
+  QFile config(Path("fonts.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(
+      "<fontconfig><include>/etc/fonts/fonts.conf</include>"
+      "<alias binding=\"same\"><family>Scrivet Test Face</family>"
+      "<prefer><family>DejaVu Serif</family></prefer></alias></fontconfig>");
+  config.close();
+  QProcessEnvironment env = component_test::ToolEnvironment(registry_.path());
+  env.insert("FONTCONFIG_FILE", Path("fonts.conf"));
+  const auto render = [&](const char* face, const QString& out) {
+    return component_test::RunProgram(
+        SCRIVET_RENDER, {"-s", QString("Caption=<f=%1><z=20>Scrivet").arg(face), "-o", out}, env,
+        60000, {});
+  };
+  for (const auto& [face, out] :
+       {std::pair{"Scrivet Test Face", "alias.png"}, std::pair{"DejaVu Serif", "serif.png"},
+        std::pair{"Arial", "arial.png"}}) {
+    const Finished run = render(face, Path(out));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  EXPECT_EQ(QImage(Path("alias.png")), QImage(Path("serif.png")));
+  EXPECT_NE(QImage(Path("alias.png")), QImage(Path("arial.png")));
+
+  env.insert("FC_DEBUG", "1024");  // the configuration files as they load, on standard output
+  const Finished debugged = render("Arial", Path("debugged.png"));
+  EXPECT_EQ(debugged.status, 0);
+  EXPECT_TRUE(debugged.out.contains("Loading config file from " + Path("fonts.conf")))
+      << debugged.out.toStdString();
 }
 
 TEST_F(RenderTool, TraceCarriesTheCauseBeforeTheBox) {
