@@ -5,10 +5,14 @@ colours and turn to a PNG. The two are run in pairs, ROUNDS pairs, each first in
 pair, so that both see the same moments of a machine other work may share; the medians, their
 ratio and the median of the ratios within a pair are printed.
 
-    bench/cold_start.py BUILD_DIR [ROUNDS]
+    bench/cold_start.py BUILD_DIR [ROUNDS] [--against OTHER_BUILD_DIR]
 
-The control is registered in a private registry in a temporary folder first.
+With --against, the peer is the scrivet-render of another build (an older commit, say) in
+place of pango-view: the same pairs, for a change's own effect on the start.
+
+Each build's control is registered in a private registry in a temporary folder first.
 """
+import argparse
 import os
 import statistics
 import subprocess
@@ -16,8 +20,12 @@ import sys
 import tempfile
 import time
 
-build = sys.argv[1]
-rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+parser = argparse.ArgumentParser()
+parser.add_argument("build")
+parser.add_argument("rounds", nargs="?", type=int, default=20)
+parser.add_argument("--against", metavar="OTHER_BUILD_DIR")
+arguments = parser.parse_args()
+rounds = arguments.rounds
 caption = ("<t=12><r=900><y=3000>Made with the Scrivet control<r=200><x=1537.5><y=1680>"
            "<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!")
 # The same runs in Pango's mark-up: 10 points at 96 dpi, bold, italic, underlined, magenta; the
@@ -26,20 +34,32 @@ markup = ("<span foreground='#0C0000'>Made with the Scrivet control\n"
           "<b>This</b> <i>is</i> <u>a</u> <span foreground='#FF00FF'>demo!</span></span>")
 
 with tempfile.TemporaryDirectory() as folder:
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
-               SCRIVET_REGISTRY=os.path.join(folder, "registry.json"))
-    subprocess.run([os.path.join(build, "bin", "scrivet-register"),
-                    os.path.join(build, "lib", "libscrivet.so")],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
-    ours = [os.path.join(build, "bin", "scrivet-render"), "--set", "Caption=" + caption,
-            "--out", os.path.join(folder, "scrivet.png")]
-    pango = ["pango-view", "-q", "--markup", "--font=Arial 10", "--dpi=96", "--rotate=20",
-             "--antialias=gray", "--hinting=none", "--margin=65", "-t", markup,
-             "-o", os.path.join(folder, "pango.png")]
+    base_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 
-    cpu = {}
+    def scrivet_render(build, name):
+        # The build's scrivet-render with its own control registered in a registry of its own.
+        env = dict(base_env, SCRIVET_REGISTRY=os.path.join(folder, name + "-registry.json"))
+        subprocess.run([os.path.join(build, "bin", "scrivet-register"),
+                        os.path.join(build, "lib", "libscrivet.so")],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        command = [os.path.join(build, "bin", "scrivet-render"), "--set", "Caption=" + caption,
+                   "--out", os.path.join(folder, name + ".png")]
+        return command, env
 
-    def timed(command):
+    ours, ours_env = scrivet_render(arguments.build, "ours")
+    if arguments.against:
+        peer, peer_env = scrivet_render(arguments.against, "other")
+        labels = ("scrivet-render --out x.png", "other build --out x.png   ")
+    else:
+        peer = ["pango-view", "-q", "--markup", "--font=Arial 10", "--dpi=96", "--rotate=20",
+                "--antialias=gray", "--hinting=none", "--margin=65", "-t", markup,
+                "-o", os.path.join(folder, "pango.png")]
+        peer_env = base_env
+        labels = ("scrivet-render --out x.png", "pango-view -o x.png       ")
+
+    cpu = {"ours": [], "peer": []}
+
+    def timed(command, env, side):
         # Wall time, and the CPU time of the process (user and system), which other work on the
         # machine disturbs less.
         start = time.perf_counter()
@@ -48,32 +68,33 @@ with tempfile.TemporaryDirectory() as folder:
         wall = (time.perf_counter() - start) * 1000
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"{command[0]} failed")
-        cpu.setdefault(command[0], []).append((usage.ru_utime + usage.ru_stime) * 1000)
+        cpu[side].append((usage.ru_utime + usage.ru_stime) * 1000)
         return wall
 
-    for command in (ours, pango):  # warm the file cache
-        timed(command)
-    ours_ms, pango_ms, ratios = [], [], []
+    # Warm the file cache; these first runs are not counted.
+    timed(ours, ours_env, "ours")
+    timed(peer, peer_env, "peer")
+    ours_ms, peer_ms, ratios = [], [], []
     for i in range(rounds):
         # Each goes first in every other pair, so that neither always starts on the moments
         # the other leaves behind (its files in the page cache, a CPU just woken).
         if i % 2 == 0:
-            a = timed(ours)
-            b = timed(pango)
+            a = timed(ours, ours_env, "ours")
+            b = timed(peer, peer_env, "peer")
         else:
-            b = timed(pango)
-            a = timed(ours)
+            b = timed(peer, peer_env, "peer")
+            a = timed(ours, ours_env, "ours")
         ours_ms.append(a)
-        pango_ms.append(b)
+        peer_ms.append(b)
         ratios.append(a / b)
 
-ours_cpu = statistics.median(cpu[ours[0]][1:])
-pango_cpu = statistics.median(cpu[pango[0]][1:])
+ours_cpu = statistics.median(cpu["ours"][1:])
+peer_cpu = statistics.median(cpu["peer"][1:])
 ours_median = statistics.median(ours_ms)
-pango_median = statistics.median(pango_ms)
-print(f"scrivet-render --out x.png  median {ours_median:6.2f} ms  min {min(ours_ms):6.2f} ms")
-print(f"pango-view -o x.png         median {pango_median:6.2f} ms  min {min(pango_ms):6.2f} ms")
-print(f"ratio of medians {ours_median / pango_median:.2f}; median ratio within a pair "
+peer_median = statistics.median(peer_ms)
+print(f"{labels[0]}  median {ours_median:6.2f} ms  min {min(ours_ms):6.2f} ms")
+print(f"{labels[1]}  median {peer_median:6.2f} ms  min {min(peer_ms):6.2f} ms")
+print(f"ratio of medians {ours_median / peer_median:.2f}; median ratio within a pair "
       f"{statistics.median(ratios):.2f} over {rounds} pairs")
-print(f"CPU time: scrivet-render {ours_cpu:.2f} ms, pango-view {pango_cpu:.2f} ms, ratio "
-      f"{ours_cpu / pango_cpu:.2f}")
+print(f"CPU time: ours {ours_cpu:.2f} ms, the peer's {peer_cpu:.2f} ms, ratio "
+      f"{ours_cpu / peer_cpu:.2f}")
