@@ -1,6 +1,6 @@
 #include "runtime/font_configuration.h"
 
-#include <cstdlib>
+#include <QtGlobal>
 
 namespace host {
 
@@ -26,8 +26,7 @@ FcConfig* LoadedFontConfiguration() {
 void LoadFontConfiguration() {
   // FC_DEBUG, which asks fontconfig to report what it loads, is read only by fontconfig's own
   // start: someone debugging fonts gets that start.
-  const char* debug = std::getenv("FC_DEBUG");
-  if (debug && *debug) return;
+  if (!qEnvironmentVariableIsEmpty("FC_DEBUG")) return;
   if (FcConfig* config = LoadedFontConfiguration()) {
     FcConfigSetCurrent(config);  // which keeps a reference of its own
     FcConfigDestroy(config);
