@@ -112,7 +112,8 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
     const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
     if (record_) record_->AddRun(font, text, colour, QPointF(pen_x, pen_y), advance);
     last_line_font_ = font.id();
-    // Copied into the memo's own buffer, which holds a short line already.
+    // Resized and copied into: assign() takes the string's general replace path, about 50
+    // instructions more a line.
     last_line_.resize(std::size_t(text.size()));
     std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(),
                 last_line_.begin());
