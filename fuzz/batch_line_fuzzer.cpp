@@ -13,23 +13,23 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "host/batch_line.h"
 #include "host/errors.h"
+#include "tools/batch_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  host::BatchJobLine job;
+  tools::BatchJobLine job;
   try {
-    job = host::ParseBatchJobLine(line);
+    job = tools::ParseBatchJobLine(line);
   } catch (const host::PlatformError& error) {
     scrivet::fuzz::CheckError(error, "ParseBatchJobLine");
     return 0;
   }
-  host::BatchResultLine result;
+  tools::BatchResultLine result;
   result.line = 1;
   result.get = job.set;
   for (const auto& name : job.get) result.messages.push_back({name, name});
-  const std::string text = host::BatchResultText(result);
+  const std::string text = tools::BatchResultText(result);
   if (text.find('\n') != std::string::npos) scrivet::fuzz::Fail("a result spans two lines");
   const QJsonDocument document =
       QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));

@@ -10,24 +10,24 @@
 #include <memory>
 #include <string>
 
-#include "host/batch_line.h"
 #include "host/component.h"
 #include "host/errors.h"
 #include "host/file_write.h"
-#include "host/text.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "tools/batch_line.h"
+#include "tools/text.h"
 
 namespace render {
 namespace {
 
 // A job line as a job; a line that says nothing sensible raises PlatformError.
-Job JobOf(const host::BatchJobLine& line) {
+Job JobOf(const tools::BatchJobLine& line) {
   Job job;
   job.echo_messages = false;
   if (line.name) job.name = *line.name;
   for (const auto& [property, value] : line.set) {
-    job.sets.push_back({property, value, "set " + host::ToUtf8(property)});
+    job.sets.push_back({property, value, "set " + tools::ToUtf8(property)});
   }
   job.gets = line.get;
   if (line.out) {
@@ -40,25 +40,25 @@ Job JobOf(const host::BatchJobLine& line) {
   }
   if (line.scale) {
     if (!(*line.scale >= host::kMinScale && *line.scale <= host::kMaxScale)) {
-      throw host::PlatformError(
-          host::ErrorNumber::kInvalidFileFormat,
-          "\"scale\": a number from 0.25 to 8, not " + host::ToUtf8(host::NumberText(*line.scale)));
+      throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
+                                "\"scale\": a number from 0.25 to 8, not " +
+                                    tools::ToUtf8(host::NumberText(*line.scale)));
     }
     job.scale = *line.scale;
   }
   return job;
 }
 
-host::BatchResultLine ResultLine(long number, const JobResult& result) {
-  host::BatchResultLine line;
+tools::BatchResultLine ResultLine(long number, const JobResult& result) {
+  tools::BatchResultLine line;
   line.line = number;
   line.status = result.status;
   line.get = result.gets;
   for (const Message& message : result.messages) {
-    host::BatchMessage shown{message.text, std::nullopt};
+    tools::BatchMessage shown{message.text, std::nullopt};
     if (message.cause) {
       std::u16string cause = message.cause->description + u" (";
-      cause += host::FromUtf8(std::to_string(message.cause->number)) + u")";
+      cause += tools::FromUtf8(std::to_string(message.cause->number)) + u")";
       shown.cause = std::move(cause);
     }
     line.messages.push_back(std::move(shown));
@@ -147,7 +147,7 @@ Status RunBatch(const std::string& path) {
         throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
                                   "the line is longer than 16 MB");
       }
-      result = RunJob(JobOf(host::ParseBatchJobLine(text)));
+      result = RunJob(JobOf(tools::ParseBatchJobLine(text)));
     } catch (const host::PlatformError& error) {
       result.status = kBadCommandLine;
       result.error = error.what();
@@ -156,7 +156,7 @@ Status RunBatch(const std::string& path) {
     ++done;
     failed += result.status != kRan;
     try {
-      host::WriteStandardOutput(host::BatchResultText(ResultLine(number, result)) + "\n");
+      host::WriteStandardOutput(tools::BatchResultText(ResultLine(number, result)) + "\n");
     } catch (const host::PlatformError& error) {
       std::fprintf(stderr, "scrivet-render: %s\n", error.what());
       return kFailed;

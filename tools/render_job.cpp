@@ -15,10 +15,10 @@
 #include "host/message_service.h"
 #include "host/observer.h"
 #include "host/snapshot.h"
-#include "host/text.h"
-#include "host/trace.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "tools/text.h"
+#include "tools/trace_writer.h"
 
 namespace render {
 namespace {
@@ -97,7 +97,7 @@ std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
     return late.GetIDOfName(name);
   } catch (const host::PlatformError& error) {
     throw Stop{kBadCommandLine,
-               "unknown property " + host::ToUtf8(name) + " (" + error.what() + ")"};
+               "unknown property " + tools::ToUtf8(name) + " (" + error.what() + ")"};
   }
 }
 
@@ -150,8 +150,8 @@ std::string EnumerationNames(const host::MemberInfo* member) {
   std::string text = "; it takes ";
   for (std::size_t i = 0; i < member->names.size(); ++i) {
     if (i > 0) text += i + 1 == member->names.size() ? " or " : ", ";
-    text +=
-        host::ToUtf8(member->names[i].first) + " (" + std::to_string(member->names[i].second) + ")";
+    text += tools::ToUtf8(member->names[i].first) + " (" + std::to_string(member->names[i].second) +
+            ")";
   }
   return text;
 }
@@ -264,7 +264,7 @@ JobResult RunJob(const Job& job) {
   JobResult result;
   HeadlessMessages messages(job.echo_messages, result.messages);
   std::string trace_text;
-  host::TraceWriter trace(trace_text);
+  tools::TraceWriter trace(trace_text);
   {
     const Attach attach(&messages, job.trace ? &trace : nullptr);
     try {

@@ -10,9 +10,9 @@
 
 #include "host/component.h"
 #include "host/errors.h"
-#include "host/text.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "tools/text.h"
 
 namespace render {
 namespace {
@@ -135,7 +135,7 @@ std::string ValueForms(const host::MemberInfo& member) {
   std::string names;
   for (const auto& [name, value] : member.names) {
     if (!names.empty()) names += ", ";
-    names += host::ToUtf8(name) + " (" + std::to_string(value) + ")";
+    names += tools::ToUtf8(name) + " (" + std::to_string(value) + ")";
   }
   return names;
 }
@@ -162,23 +162,23 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         command.action = CommandLine::Action::kVersion;
         return command;
       case kName:
-        job.name = host::FromUtf8(value);
+        job.name = tools::FromUtf8(value);
         break;
       case kSet: {
         const auto [property, text] = SplitAssignment("--set", value, "VALUE");
-        job.sets.push_back({host::FromUtf8(property), host::FromUtf8(text), "--set " + value});
+        job.sets.push_back({tools::FromUtf8(property), tools::FromUtf8(text), "--set " + value});
         break;
       }
       case kSetFile: {
         const auto [property, file] = SplitAssignment("--set-file", value, "FILE");
         stdin_readers += file == "-";
-        job.sets.push_back({host::FromUtf8(property),
-                            host::FromUtf8(WithoutFinalLineEnd(ReadInputText(file))),
+        job.sets.push_back({tools::FromUtf8(property),
+                            tools::FromUtf8(WithoutFinalLineEnd(ReadInputText(file))),
                             "--set-file " + value});
         break;
       }
       case kGet:
-        job.gets.push_back(host::FromUtf8(value));
+        job.gets.push_back(tools::FromUtf8(value));
         break;
       case kLoad:
         job.load = value;
@@ -298,7 +298,7 @@ std::string PropertyHelp() {
   try {
     const std::unique_ptr<host::ControlInstance> instance = host::CreateControl(kProgId);
     for (const host::MemberInfo& member : instance->dispatch().Members()) {
-      std::string line = "  " + host::ToUtf8(member.name);
+      std::string line = "  " + tools::ToUtf8(member.name);
       line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
       line += member.type_name + ": " + ValueForms(member);
       if (!member.help.empty()) line += ". " + member.help;

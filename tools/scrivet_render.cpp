@@ -9,10 +9,10 @@
 #include "host/application.h"
 #include "host/errors.h"
 #include "host/file_write.h"
-#include "host/text.h"
 #include "render_batch.h"
 #include "render_job.h"
 #include "render_options.h"
+#include "tools/text.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ render::Status RunOnce(const render::Job& job) {
   // Every character of each value, a U+0000 too, and one line end after it.
   std::string lines;
   for (const auto& [name, value] : result.gets) {
-    lines += host::ToUtf8(name) + "=" + host::ToUtf8(host::ValueText(value)) + "\n";
+    lines += tools::ToUtf8(name) + "=" + tools::ToUtf8(tools::ValueText(value)) + "\n";
   }
   return Print(lines, result.status);
 }

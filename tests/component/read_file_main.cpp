@@ -5,6 +5,7 @@
 // high-water mark of its resident pages (VmHWM). getrusage's ru_maxrss would not do: it keeps
 // the mark of the process before it ran this program, the test that started it.
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include "host/library_resources.h"
 #include "host/picture.h"
 #include "host/registry.h"
-#include "host/text.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
          host::FindRegistryEntry("Scrivet_Control_Demo.Scrivet");
        }},
       {"form", [&] { host::ReadFormFile(path); }},
-      {"picture", [&] { host::LoadPicture(host::FromUtf8(path)); }},
+      {"picture", [&] { host::LoadPicture(QString::fromStdString(path).toStdU16String()); }},
       {"register",
        [&] {
          qputenv("SCRIVET_REGISTRY", QFile::encodeName(dir.filePath("registry.json")));

@@ -12,21 +12,20 @@
 #include <string>
 #include <string_view>
 
-#include "host/export.h"
 #include "host/observer.h"
 
-namespace host {
+namespace tools {
 
-class SCRIVET_PLATFORM_EXPORT TraceWriter final : public PlatformObserver {
+class TraceWriter final : public host::PlatformObserver {
  public:
   // Appends each line to out, which the caller writes where it goes once the run is over.
   explicit TraceWriter(std::string& out) : out_(out) {}
 
   void OnPropertyChanged(std::u16string_view key) override;
   void OnCls() override;
-  void OnCreateFont(const CreateFontArgs& args, Hfont font) override;
-  void OnSelectObject(Hdc dc, Hgdiobj object) override;
-  void OnDeleteObject(Hgdiobj object) override;
+  void OnCreateFont(const host::CreateFontArgs& args, host::Hfont font) override;
+  void OnSelectObject(host::Hdc dc, host::Hgdiobj object) override;
+  void OnDeleteObject(host::Hgdiobj object) override;
   void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override;
   void OnError(int number, std::u16string_view description) override;
   void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override;
@@ -36,4 +35,4 @@ class SCRIVET_PLATFORM_EXPORT TraceWriter final : public PlatformObserver {
   std::string& out_;
 };
 
-}  // namespace host
+}  // namespace tools

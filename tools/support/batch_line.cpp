@@ -1,4 +1,4 @@
-#include "host/batch_line.h"
+#include "tools/batch_line.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -12,21 +12,23 @@
 #include <cmath>
 #include <limits>
 
-#include "common/qt_text.h"
 #include "host/errors.h"
+#include "qstring.h"
 
-namespace host {
+namespace tools {
 namespace {
 
+using host::Variant;
+
 [[noreturn]] void Bad(const QString& reason) {
-  throw PlatformError(ErrorNumber::kInvalidFileFormat, reason.toStdString());
+  throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat, reason.toStdString());
 }
 
 // A JSON value as the value of a property write: whole numbers in the 32-bit range stay whole.
 Variant ValueOf(const QJsonValue& json, const QString& property) {
   switch (json.type()) {
     case QJsonValue::String:
-      return ToU16(json.toString());
+      return json.toString().toStdU16String();
     case QJsonValue::Bool:
       return json.toBool();
     case QJsonValue::Double: {
@@ -78,13 +80,13 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
           Bad(QStringLiteral("\"set\" is not a list of [PROPERTY, VALUE] pairs"));
         }
         const QString property = entry[0].toString();
-        job.set.emplace_back(ToU16(property), ValueOf(entry[1], property));
+        job.set.emplace_back(property.toStdU16String(), ValueOf(entry[1], property));
       }
     } else if (key == QLatin1String("get")) {
       if (!value.isArray()) Bad(QStringLiteral("\"get\" is not a list of property names"));
       for (const QJsonValue& name : value.toArray()) {
         if (!name.isString()) Bad(QStringLiteral("\"get\" is not a list of property names"));
-        job.get.push_back(ToU16(name.toString()));
+        job.get.push_back(name.toString().toStdU16String());
       }
     } else if (key == QLatin1String("out")) {
       if (!value.isString()) Bad(QStringLiteral("\"out\" is not a file name"));
@@ -94,7 +96,7 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
       job.scale = value.toDouble();
     } else if (key == QLatin1String("name")) {
       if (!value.isString()) Bad(QStringLiteral("\"name\" is not text"));
-      job.name = ToU16(value.toString());
+      job.name = value.toString().toStdU16String();
     } else {
       Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, scale, name)").arg(key));
     }
@@ -129,4 +131,4 @@ std::string BatchResultText(const BatchResultLine& result) {
   return text.toStdString();
 }
 
-}  // namespace host
+}  // namespace tools

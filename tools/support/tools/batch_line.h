@@ -11,13 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/export.h"
 #include "host/variant.h"
 
-namespace host {
+namespace tools {
 
 struct BatchJobLine {
-  std::vector<std::pair<std::u16string, Variant>> set;  // a JSON number, text or true/false
+  std::vector<std::pair<std::u16string, host::Variant>> set;  // a JSON number, text or true/false
   std::vector<std::u16string> get;
   std::optional<std::string> out;
   std::optional<double> scale;  // of the picture written to out
@@ -25,7 +24,7 @@ struct BatchJobLine {
 };
 
 // Raises PlatformError (kInvalidFileFormat) saying what is wrong with the line.
-SCRIVET_PLATFORM_EXPORT BatchJobLine ParseBatchJobLine(std::string_view line);
+BatchJobLine ParseBatchJobLine(std::string_view line);
 
 struct BatchMessage {
   std::u16string text;
@@ -35,13 +34,13 @@ struct BatchMessage {
 struct BatchResultLine {
   long line = 0;
   int status = 0;
-  std::vector<std::pair<std::u16string, Variant>> get;  // in the order asked
+  std::vector<std::pair<std::u16string, host::Variant>> get;  // in the order asked
   std::vector<BatchMessage> messages;
   std::string error;  // left out when empty
 };
 
 // One compact line of JSON, without its line end. Whole numbers stay numbers, booleans
 // true/false, text is text (a U+0000 as \u0000).
-SCRIVET_PLATFORM_EXPORT std::string BatchResultText(const BatchResultLine& result);
+std::string BatchResultText(const BatchResultLine& result);
 
-}  // namespace host
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "tools/trace_writer.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -6,10 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "common/qt_text.h"
+#include "qstring.h"
 
-namespace host {
-
+namespace tools {
 namespace {
 
 QJsonValue Handle(std::uintptr_t handle) {
@@ -38,18 +37,18 @@ void TraceWriter::OnCls() {
   Write(out_, "Cls", {});
 }
 
-void TraceWriter::OnCreateFont(const CreateFontArgs& args, Hfont font) {
+void TraceWriter::OnCreateFont(const host::CreateFontArgs& args, host::Hfont font) {
   QJsonArray values;
   for (std::int32_t number : args.numbers) values.append(number);
   values.append(QString::fromStdString(args.face_name));
   Write(out_, "CreateFontA", {{"args", values}, {"font", Handle(font)}});
 }
 
-void TraceWriter::OnSelectObject(Hdc, Hgdiobj object) {
+void TraceWriter::OnSelectObject(host::Hdc, host::Hgdiobj object) {
   Write(out_, "SelectObject", {{"font", Handle(object)}});
 }
 
-void TraceWriter::OnDeleteObject(Hgdiobj object) {
+void TraceWriter::OnDeleteObject(host::Hgdiobj object) {
   Write(out_, "DeleteObject", {{"font", Handle(object)}});
 }
 
@@ -73,4 +72,4 @@ void TraceWriter::OnRaiseEvent(std::u16string_view event) {
   Write(out_, "RaiseEvent", {{"event", ToQString(event)}});
 }
 
-}  // namespace host
+}  // namespace tools
