@@ -2,7 +2,8 @@
 #       [-DSANITIZE=ON] -P install_test.cmake
 # Installs the build into a fresh prefix and moves the prefix elsewhere, as a copied install
 # would be; then builds and runs, against the moved prefix, a separate CMake project that sets no
-# C++ standard of its own, and the README's consumer with plain pkg-config and the compiler.
+# C++ standard of its own, and the consumer in docs/installing.md with plain pkg-config and the
+# compiler.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(installed ${WORK_DIR}/installed)
@@ -35,12 +36,12 @@ if(NOT out STREQUAL "Width=4800 Height=3600 DrawX=300 Caption=<w=7>Hosted\n")
   message(FATAL_ERROR "the consumer printed: ${out}")
 endif()
 
-# The README's consumer, compiled with the flags pkg-config gives and nothing else of ours.
-file(READ ${SOURCE_DIR}/README.md readme)
-foreach(mark "## Using the installed package" "```cpp\n" "\n```")
+# The documented consumer, compiled with the flags pkg-config gives and nothing else of ours.
+file(READ ${SOURCE_DIR}/docs/installing.md readme)
+foreach(mark "## Building a host against it" "```cpp\n" "\n```")
   string(FIND "${readme}" "${mark}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "the README has no C++ consumer under \"Using the installed package\"")
+    message(FATAL_ERROR "docs/installing.md has no C++ consumer under \"Building a host against it\"")
   endif()
   if(mark STREQUAL "\n```")
     math(EXPR length "${at} - 7")
@@ -55,13 +56,13 @@ run("pkg-config" pkg-config --cflags --libs scrivet)
 separate_arguments(pkg_flags UNIX_COMMAND "${out}")
 run("pkg-config" pkg-config --variable=libdir scrivet)
 string(STRIP "${out}" libdir)
-run("compiling the README's consumer" ${CXX} ${sanitize_flags} hello.cpp ${pkg_flags}
+run("compiling the documented consumer" ${CXX} ${sanitize_flags} hello.cpp ${pkg_flags}
     -Wl,-rpath,${libdir} -o hello)
-run("running the README's consumer" ${WORK_DIR}/hello)
+run("running the documented consumer" ${WORK_DIR}/hello)
 # A PNG of the control's default size, 320 x 240 pixels.
 file(READ ${WORK_DIR}/hello.png header LIMIT 24 HEX)
 if(NOT header STREQUAL "89504e470d0a1a0a0000000d4948445200000140000000f0")
-  message(FATAL_ERROR "the README's consumer wrote no 320 x 240 PNG (header ${header})")
+  message(FATAL_ERROR "the documented consumer wrote no 320 x 240 PNG (header ${header})")
 endif()
 
 # The moved prefix's programs still find their libraries and data from their own folder.
