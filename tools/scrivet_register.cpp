@@ -1,12 +1,15 @@
 // scrivet-register [--system] [--unregister] LIBRARY: registers or unregisters a control library
 // by calling its exports; --unregister also takes a programmatic or class identifier, for an
-// entry whose library is gone. scrivet-register --describe LIBRARY: prints the library's
-// resources and its type library, read from the file without running any of its code.
+// entry whose library is gone, and --prune removes every entry whose library is gone.
+// scrivet-register --describe LIBRARY: prints the library's resources and its type library,
+// read from the file without running any of its code.
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/application.h"
 #include "host/errors.h"
@@ -19,10 +22,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: scrivet-register [--system] LIBRARY\n"
     "       scrivet-register [--system] --unregister LIBRARY|PROGID|{CLSID}\n"
+    "       scrivet-register [--system] --prune\n"
     "       scrivet-register --describe LIBRARY\n"
+    "--prune removes the entries whose library is gone.\n"
     "--system writes the registry of every user of the machine instead of your own.\n";
 
-enum class Action { kRegister, kUnregister, kDescribe };
+enum class Action { kRegister, kUnregister, kPrune, kDescribe };
 
 int Describe(const std::string& path) {
   std::fputs(host::DescribeLibrary(path).c_str(), stdout);
@@ -56,6 +61,17 @@ int Unregister(const std::string& name, host::RegistryScope scope) {
   return 0;
 }
 
+int Prune(host::RegistryScope scope) {
+  const std::string registry = host::RegistryPath(scope);
+  const std::vector<host::RegistryEntry> removed = host::PruneRegistry(scope);
+  for (const host::RegistryEntry& entry : removed) {
+    std::printf("pruned %s (%s is gone) from %s\n", entry.progid.c_str(), entry.library.c_str(),
+                registry.c_str());
+  }
+  if (removed.empty()) std::printf("nothing to prune in %s\n", registry.c_str());
+  return 0;
+}
+
 int Register(const std::string& path, host::RegistryScope scope) {
   host::RegisterLibrary(path, scope);
   const std::string canonical = host::CanonicalPath(path);
@@ -80,20 +96,21 @@ int main(int argc, char** argv) {
   Action action = Action::kRegister;
   host::RegistryScope scope = host::RegistryScope::kUser;
   static const option kOptions[] = {
-      {"unregister", no_argument, nullptr, 'u'},
-      {"describe", no_argument, nullptr, 'd'},
-      {"system", no_argument, nullptr, 's'},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
+      {"unregister", no_argument, nullptr, 'u'}, {"describe", no_argument, nullptr, 'd'},
+      {"prune", no_argument, nullptr, 'p'},      {"system", no_argument, nullptr, 's'},
+      {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   for (int option; (option = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1;) {
     switch (option) {
       case 'u':
       case 'd':
+      case 'p':
         if (action != Action::kRegister)
-          return UsageError("choose one of --unregister and --describe", "");
-        action = option == 'u' ? Action::kUnregister : Action::kDescribe;
+          return UsageError("choose one of --unregister, --prune and --describe", "");
+        action = option == 'u'   ? Action::kUnregister
+                 : option == 'd' ? Action::kDescribe
+                                 : Action::kPrune;
         break;
       case 's':
         scope = host::RegistryScope::kSystem;
@@ -105,12 +122,16 @@ int main(int argc, char** argv) {
         return UsageError("unexpected argument ", argv[optind - 1]);
     }
   }
-  if (optind == argc) return UsageError("no library given", "");
-  if (optind + 1 < argc) return UsageError("unexpected argument ", argv[optind + 1]);
+  // --prune takes no library: it looks at every entry.
+  const int wanted = action == Action::kPrune ? 0 : 1;
+  if (optind + wanted > argc) return UsageError("no library given", "");
+  if (optind + wanted < argc) return UsageError("unexpected argument ", argv[optind + wanted]);
   if (action == Action::kDescribe && scope == host::RegistryScope::kSystem) {
     return UsageError("--describe reads no registry, so --system does not go with it", "");
   }
-  const std::string name = argv[optind];
+  const std::string name = wanted ? argv[optind] : "";
+  // A file size limit makes a write fail, as a full disk does, rather than end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The platform sees only the program's name, never the tool's options.
   int platform_argc = 1;
   const host::HeadlessApplication app(platform_argc, argv, host::ApplicationKind::kWithoutGraphics);
@@ -120,6 +141,8 @@ int main(int argc, char** argv) {
         return Describe(host::AbsolutePath(name));
       case Action::kUnregister:
         return Unregister(name, scope);
+      case Action::kPrune:
+        return Prune(scope);
       case Action::kRegister:
         return Register(host::AbsolutePath(name), scope);
     }

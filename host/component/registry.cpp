@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 
 #include <fcntl.h>
@@ -20,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "common/small_file.h"
 #include "component/component_internal.h"
@@ -31,8 +31,12 @@ namespace {
 
 constexpr QLatin1String kFormatKey("scrivet-registry");
 constexpr int kFormatVersion = 1;
-// A registry holds a few entries; a file far larger than that is not one.
+// A registry holds a few entries; a file far larger than that is not one. Readers refuse a
+// larger file, so no writer makes one.
 constexpr qint64 kMaxRegistryBytes = 16 * 1024 * 1024;
+// What a writer that only removes entries reads: a registry over the readers' limit (made by
+// hand, or by an older writer) can always be shrunk back under it.
+constexpr qint64 kMaxShrinkableBytes = 256 * 1024 * 1024;
 // How long a writer waits for another one to finish before it gives up.
 constexpr std::chrono::seconds kLockPatience(30);
 
@@ -51,8 +55,9 @@ std::string DamagedText(const std::string& path, const std::string& why) {
 }
 
 // The registry's document, or nothing when the file does not exist.
-std::optional<QJsonObject> ReadDocument(const std::string& path) {
-  const SmallFile read = ReadSmallFile(path, kMaxRegistryBytes);
+std::optional<QJsonObject> ReadDocument(const std::string& path,
+                                        qint64 max_bytes = kMaxRegistryBytes) {
+  const SmallFile read = ReadSmallFile(path, max_bytes);
   if (read.outcome == SmallFile::Outcome::kMissing) return std::nullopt;
   if (read.outcome != SmallFile::Outcome::kRead) {
     throw PlatformError(
@@ -110,8 +115,8 @@ bool SameName(const QString& a, const std::string& b) {
 
 // The document with every entry checked, for changing it: a file that cannot be read in full is
 // never rewritten.
-QJsonObject ReadCheckedDocument(const std::string& path) {
-  std::optional<QJsonObject> root = ReadDocument(path);
+QJsonObject ReadCheckedDocument(const std::string& path, qint64 max_bytes) {
+  std::optional<QJsonObject> root = ReadDocument(path, max_bytes);
   if (!root) {
     QJsonObject fresh;
     fresh.insert(kFormatKey, kFormatVersion);
@@ -129,12 +134,71 @@ QJsonObject ReadCheckedDocument(const std::string& path) {
                       "The registry file " + Named(path) + " cannot be written: " + why);
 }
 
-void WriteDocument(const std::string& path, const QJsonObject& root) {
-  QSaveFile file(PathText(path));
-  const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    CannotWrite(path, file.errorString().toStdString());
+// The new registry is written here, beside the old one, and renamed over it. Only the holder of
+// the lock writes it, so a file found here by the holder is what a writer killed mid-write left.
+std::string WritingPath(const std::string& path) {
+  return path + ".writing";
+}
+
+// Every byte through the descriptor; false with errno set when the system refuses one.
+bool WriteAll(int fd, QByteArrayView bytes) {
+  while (!bytes.isEmpty()) {
+    const ssize_t written = ::write(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes = bytes.sliced(written);
   }
+  return true;
+}
+
+// Replaces the registry with text, whole or not at all: on a full disk the old file stays as it
+// was and the half-written new one goes. Called under the lock.
+void ReplaceFile(const std::string& named, const QByteArray& text) {
+  // A registry that is a symbolic link (a dotfile manager's) stays one: its target is replaced.
+  std::error_code unresolved;
+  const std::filesystem::path target = std::filesystem::canonical(named, unresolved);
+  const std::string path = unresolved ? named : target.string();
+  const std::string writing = WritingPath(path);
+  if (::unlink(writing.c_str()) != 0 && errno != ENOENT) {
+    CannotWrite(path, writing + ": " + std::strerror(errno));
+  }
+  struct stat old {};
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const int fd =
+      ::open(writing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) CannotWrite(path, writing + ": " + std::strerror(errno));
+  // The registry changes seldom and every program reads it: it reaches the disk before it
+  // replaces the old one, so that not even a crash of the machine leaves it empty.
+  bool done = WriteAll(fd, text) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && ::rename(writing.c_str(), path.c_str()) == 0) return;
+  if (done) error = errno;
+  ::unlink(writing.c_str());
+  CannotWrite(path, std::string(std::strerror(error)) + "; it was left as it was");
+}
+
+// Whether a change may make the file larger than readers accept.
+enum class Growth { kMayGrow, kShrinksOnly };
+
+// The document as text: indented for whoever reads it, compact when that alone keeps it within
+// what readers accept. A change that would still leave it too large is refused before anything
+// is written, unless it only removes entries, which always brings the file closer to the limit.
+QByteArray RegistryText(const std::string& path, const QJsonObject& root, Growth growth) {
+  QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  if (text.size() <= kMaxRegistryBytes) return text;
+  text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+  if (text.size() <= kMaxRegistryBytes || growth == Growth::kShrinksOnly) return text;
+  throw PlatformError(
+      ErrorNumber::kPermissionDenied,
+      "The registry file " + Named(path) + " cannot be written: with this entry it would hold " +
+          std::to_string(text.size()) +
+          " bytes, more than the 16 MB that programs read. It was left as it was; shrink it with "
+          "scrivet-register --prune (removes the entries whose library is gone) or "
+          "scrivet-register --unregister PROGID|{CLSID}|LIBRARY");
 }
 
 // An exclusive lock on the side file PATH.lock, held while it lives. The registry itself is
@@ -176,30 +240,45 @@ class RegistryLock {
 // Changes the classes of the registry the current registration writes, under its lock; change
 // says whether it changed anything, and only then is the file replaced.
 template <typename Change>
-void ChangeClasses(Change change) {
+void ChangeClasses(Growth growth, Change change) {
   const std::string path = RegistryPath(component::RegistrationScope());
   const RegistryLock lock(path);
-  QJsonObject root = ReadCheckedDocument(path);
+  QJsonObject root = ReadCheckedDocument(
+      path, growth == Growth::kShrinksOnly ? kMaxShrinkableBytes : kMaxRegistryBytes);
   QJsonObject classes = Classes(root);
   if (!change(classes)) return;
   root.insert(QLatin1String("classes"), classes);
-  WriteDocument(path, root);
+  ReplaceFile(path, RegistryText(path, root, growth));
 }
 
-// Removes every entry the test picks, under the lock; whether there was any.
+// Removes every entry the test picks, under the lock; the entries removed. The kept ones are
+// copied in their order rather than the picked ones taken out one by one, which would move
+// every later entry each time: a registry grown past its limit holds a hundred thousand.
 template <typename Picks>
-bool RemoveEntries(Picks picks) {
-  bool removed = false;
-  ChangeClasses([&](QJsonObject& classes) {
-    for (const QString& key : classes.keys()) {
-      if (picks(key, classes.value(key).toObject())) {
-        classes.remove(key);
-        removed = true;
+std::vector<RegistryEntry> RemoveEntries(Picks picks) {
+  std::vector<RegistryEntry> removed;
+  ChangeClasses(Growth::kShrinksOnly, [&](QJsonObject& classes) {
+    const std::string path = RegistryPath(component::RegistrationScope());
+    QJsonObject kept;
+    for (auto it = classes.constBegin(); it != classes.constEnd(); ++it) {
+      const QJsonObject entry = it.value().toObject();
+      if (picks(it.key(), entry)) {
+        removed.push_back(EntryOf(path, it.key(), entry));
+      } else {
+        kept.insert(it.key(), it.value());
       }
     }
-    return removed;
+    classes.swap(kept);
+    return !removed.empty();
   });
   return removed;
+}
+
+// Whether nothing is at the path any more; a path that cannot be looked at (a folder without
+// the right to search it) may still hold the library.
+bool Gone(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 QString Environment(const char* name) {
@@ -290,7 +369,7 @@ ScopedRegistrationScope::~ScopedRegistrationScope() {
 }
 
 void WriteRegistryEntry(const RegistryEntry& entry) {
-  ChangeClasses([&](QJsonObject& classes) {
+  ChangeClasses(Growth::kMayGrow, [&](QJsonObject& classes) {
     // One entry per identifier, whatever the case it was registered with before.
     for (const QString& key : classes.keys()) {
       if (SameName(key, entry.progid)) classes.remove(key);
@@ -305,10 +384,10 @@ void WriteRegistryEntry(const RegistryEntry& entry) {
 }
 
 bool RemoveRegistryEntries(const std::string& progid, const std::string& class_id) {
-  return RemoveEntries([&](const QString& key, const QJsonObject& entry) {
-    return SameName(key, progid) ||
-           SameName(entry.value(QLatin1String("clsid")).toString(), class_id);
-  });
+  return !RemoveEntries([&](const QString& key, const QJsonObject& entry) {
+            return SameName(key, progid) ||
+                   SameName(entry.value(QLatin1String("clsid")).toString(), class_id);
+          }).empty();
 }
 
 }  // namespace component
@@ -355,9 +434,17 @@ void UnregisterLibrary(const std::string& path, RegistryScope scope) {
 
 bool UnregisterIdentifier(const std::string& name, RegistryScope scope) {
   const component::ScopedRegistrationScope target(scope);
-  return RemoveEntries([&](const QString& key, const QJsonObject& entry) {
-    return SameName(key, name) || SameName(entry.value(QLatin1String("clsid")).toString(), name) ||
-           entry.value(QLatin1String("library")).toString() == QString::fromStdString(name);
+  return !RemoveEntries([&](const QString& key, const QJsonObject& entry) {
+            return SameName(key, name) ||
+                   SameName(entry.value(QLatin1String("clsid")).toString(), name) ||
+                   entry.value(QLatin1String("library")).toString() == QString::fromStdString(name);
+          }).empty();
+}
+
+std::vector<RegistryEntry> PruneRegistry(RegistryScope scope) {
+  const component::ScopedRegistrationScope target(scope);
+  return RemoveEntries([](const QString&, const QJsonObject& entry) {
+    return Gone(QFile::encodeName(entry.value(QLatin1String("library")).toString()).toStdString());
   });
 }
 

@@ -43,7 +43,9 @@ SCRIVET_PLATFORM_EXPORT std::optional<RegistryEntry> FindRegistryEntry(const std
 
 // Loads the library and calls its DllRegisterServer or DllUnregisterServer, which write the
 // scope's registry. Raises PlatformError with a clear description when it cannot be loaded,
-// lacks the export, does not mark itself as self-registering, or the call fails.
+// lacks the export, does not mark itself as self-registering, or the call fails (among others
+// when the registry cannot be written, or would grow past the 16 MB that lookups read: the
+// file is then left as it was).
 SCRIVET_PLATFORM_EXPORT void RegisterLibrary(const std::string& path,
                                              RegistryScope scope = RegistryScope::kUser);
 SCRIVET_PLATFORM_EXPORT void UnregisterLibrary(const std::string& path,
@@ -53,5 +55,10 @@ SCRIVET_PLATFORM_EXPORT void UnregisterLibrary(const std::string& path,
 // library: an entry whose library is gone can still be removed. Whether there was any.
 SCRIVET_PLATFORM_EXPORT bool UnregisterIdentifier(const std::string& name,
                                                   RegistryScope scope = RegistryScope::kUser);
+// Removes the scope's entries whose library file is gone (nothing at its path), without
+// loading any library; the entries removed. Like every removal it works on a registry over the
+// 16 MB that lookups read (up to 256 MB), so that such a file can be shrunk.
+SCRIVET_PLATFORM_EXPORT std::vector<RegistryEntry> PruneRegistry(
+    RegistryScope scope = RegistryScope::kUser);
 
 }  // namespace host
