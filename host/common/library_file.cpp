@@ -97,4 +97,10 @@ std::optional<QString> LibraryFileFault(const RegularFile& file) {
   return std::nullopt;
 }
 
+std::optional<QString> LibraryFault(const std::string& path) {
+  const RegularFile file(path);
+  if (file.outcome() != SmallFile::Outcome::kRead) return file.error();
+  return LibraryFileFault(file);
+}
+
 }  // namespace host

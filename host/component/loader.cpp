@@ -40,11 +40,7 @@ std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
   if (!key.empty()) {
     if (auto loaded = Modules()[key].lock()) return loaded;
   }
-  {
-    const RegularFile file(path);
-    if (file.outcome() != SmallFile::Outcome::kRead) CannotLoad(path, file.error().toStdString());
-    if (const auto fault = LibraryFileFault(file)) CannotLoad(path, fault->toStdString());
-  }
+  if (const auto fault = LibraryFault(path)) CannotLoad(path, fault->toStdString());
 
   dlerror();
   void* handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "common/library_file.h"
 #include "host/errors.h"
 #include "surface/surface.h"
 
@@ -40,6 +41,9 @@ QSize ScaledSize(const Surface& surface, double scale) {
 // The SVG module's maker of generators (svg_generator.cpp), loaded on the first SVG document.
 using SvgGeneratorMaker = QPaintDevice* (*)(QIODevice* output, QSize size, QRect view_box, int dpi);
 
+// The module is checked before it is mapped, as a control library is: a cut-off file would
+// otherwise end the program with SIGBUS inside dlopen. A failure is not kept: the next SVG
+// document tries again.
 SvgGeneratorMaker LoadSvgGenerator() {
   static const SvgGeneratorMaker maker = [] {
     Dl_info info{};
@@ -48,14 +52,23 @@ SvgGeneratorMaker LoadSvgGenerator() {
     }
     const std::filesystem::path here = std::filesystem::path(info.dli_fname).parent_path();
     std::string why;
-    for (const std::filesystem::path& module :
+    for (const std::filesystem::path& candidate :
          {here / SCRIVET_SVG_MODULE, here / SCRIVET_LIBDIR_FROM_BINDIR / SCRIVET_SVG_MODULE}) {
-      if (void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (void* symbol = dlsym(handle, "ScrivetSvgGenerator")) {
-          return reinterpret_cast<SvgGeneratorMaker>(symbol);
-        }
+      const std::filesystem::path module = candidate.lexically_normal();
+      if (!std::filesystem::exists(module)) {
+        if (why.empty()) why = module.string() + " does not exist";
+        continue;
       }
-      if (why.empty()) why = dlerror();
+      if (const auto fault = LibraryFault(module.string())) {
+        CannotReplay("the SVG writer " + module.string() +
+                     " cannot be loaded: " + fault->toStdString());
+      }
+      void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+      void* symbol = handle ? dlsym(handle, "ScrivetSvgGenerator") : nullptr;
+      if (symbol) return reinterpret_cast<SvgGeneratorMaker>(symbol);
+      const char* error = dlerror();
+      CannotReplay("the SVG writer " + module.string() + " cannot be loaded: " +
+                   (error ? error : "it does not export ScrivetSvgGenerator"));
     }
     CannotReplay("the SVG writer could not be loaded: " + why);
   }();

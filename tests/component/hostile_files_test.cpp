@@ -181,6 +181,59 @@ TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
   }
 }
 
+// The SVG module is a library too: in a copy of the build whose module is cut or foreign, an SVG
+// document is refused with the reason, and a batch goes on with its next line.
+TEST_F(HostileFiles, TheSvgModuleIsCheckedBeforeItIsMapped) {
+  const QDir lib = QFileInfo(SCRIVET_RENDER).dir().filePath("../lib");
+  ASSERT_TRUE(QDir().mkpath(Path("copy/bin")) && QDir().mkpath(Path("copy/lib/scrivet")));
+  const QString render = Path("copy/bin/scrivet-render");
+  ASSERT_TRUE(QFile::copy(SCRIVET_RENDER, render));
+  for (const QString& name : lib.entryList({"libscrivetcore.so*"}, QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(lib.filePath(name), Path("copy/lib/") + name));
+  }
+  QFile original(lib.filePath("scrivet/libscrivetsvg.so"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray module = original.readAll();
+  QByteArray other_machine = module;
+  other_machine[18] = char(0xB7), other_machine[19] = 0;  // EM_AARCH64, little-endian
+  const QString installed = QDir::cleanPath(Path("copy/lib/scrivet/libscrivetsvg.so"));
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
+  ASSERT_EQ(
+      RunProgram(SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, env).status,
+      0);
+  const std::pair<QByteArray, QString> cases[] = {
+      {module.left(module.size() / 2), "it is cut off: "},
+      {other_machine, "it is built for another machine (ELF machine 183; "},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    SCOPED_TRACE(reason.toStdString());
+    QFile::remove(installed);
+    QFile damaged(installed);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+    const QString refusal =
+        "Cannot replay the drawing: the SVG writer " + installed + " cannot be loaded: " + reason;
+    const Finished alone = RunProgram(render, {"--out", Path("alone.svg")}, env);
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.startsWith("scrivet-render: " + refusal)) << alone.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("alone.svg")));
+
+    component_test::ProgramInput lines;
+    lines.standard_input = "{\"out\": \"" + Path("one.svg").toUtf8() + "\"}\n{\"out\": \"" +
+                           Path("two.png").toUtf8() + "\"}\n";
+    const Finished batch = RunProgram(render, {"--batch", "-"}, env, 20000, lines);
+    EXPECT_EQ(batch.status, 1);
+    const QStringList answers = batch.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(answers.size(), 2) << batch.out.toStdString() << batch.err.toStdString();
+    EXPECT_TRUE(
+        answers[0].startsWith(R"({"line":1,"status":1,"get":{},"messages":[],"error":")" + refusal))
+        << answers[0].toStdString();
+    EXPECT_EQ(answers[1], R"({"line":2,"status":0,"get":{},"messages":[]})");
+    EXPECT_TRUE(QFile::exists(Path("two.png")));
+  }
+}
+
 // The commands a user types with a FIFO in place of each file they read.
 TEST_F(HostileFiles, ToolsGivenAFifoEndAtOnce) {
   const QString fifo = Path("fifo");
