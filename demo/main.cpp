@@ -3,9 +3,11 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "demo_form.h"
+#include "host/errors.h"
 #include "host/form_runtime.h"
 
 namespace {
@@ -17,7 +19,7 @@ as Scrivet1 (default: showlet's own showlet.form in its data folder).
 
 Without a display the window runs offscreen: message boxes are answered with OK and printed on
 standard error, and an error at start-up (the control not registered, a missing form file) ends
-the program with status 1.
+the program with status 1. So does a display that does not answer within two seconds.
 
   -h, --help     show this help and exit
   -V, --version  show the version and exit
@@ -62,9 +64,15 @@ int main(int argc, char** argv) {
   // Qt sees only the program's name, never the program's own arguments.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
-  host::FormApplication application(qt_argc, qt_argv);
+  std::optional<host::FormApplication> application;
+  try {
+    application.emplace(qt_argc, qt_argv);
+  } catch (const host::PlatformError& error) {
+    std::fprintf(stderr, "showlet: %s\n", error.what());
+    return 1;
+  }
   demo::Form1 form1;
-  return application.Run(
+  return application->Run(
       form_file.empty() ? host::ProgramDirectory() + "/" SCRIVET_DATA_FROM_PROGRAM "/showlet.form"
                         : form_file,
       form1);

@@ -13,9 +13,16 @@
 
 #include <cstdio>
 
+#include "host/qt_embedding.h"
 #include "widgets/scrivet_widget.h"
 
 int main(int argc, char** argv) {
+  // Qt would abort on a display where nothing listens, and wait for ever on one that never
+  // answers: the platform asks it first.
+  if (const auto fault = host::UnreachableDisplay()) {
+    std::fprintf(stderr, "scrivet-qt-widget: %s\n", fault->c_str());
+    return 1;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("scrivet-qt-widget"));
   QCommandLineParser options;

@@ -26,6 +26,7 @@
 #include "host/errors.h"
 #include "host/form.h"
 #include "host/message_service.h"
+#include "host/qt_embedding.h"
 #include "host/runtime.h"
 #include "host/types.h"
 #include "runtime/font_configuration.h"
@@ -249,6 +250,9 @@ std::unique_ptr<QApplication> MakeApplicationUnlessThere(int& argc, char** argv)
     return nullptr;
   }
   PrepareEnvironment(argc > 0 ? argv[0] : nullptr);
+  if (const auto fault = UnreachableDisplay()) {
+    throw PlatformError(ErrorNumber::kAutomation, "No window can be shown: " + *fault);
+  }
   return std::make_unique<QApplication>(argc, argv);
 }
 

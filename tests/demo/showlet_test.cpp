@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "demo_test_env.h"
@@ -221,6 +225,87 @@ TEST(ShowletCommandLine, StartUpErrorsWithoutADisplayEndTheProgram) {
     const Ended ended = RunShowletWithoutDisplay(c.arguments, c.registry);
     EXPECT_EQ(ended.status, 1);
     EXPECT_TRUE(ended.err.contains(c.error)) << ended.err.toStdString();
+  }
+}
+
+// A TCP listener for the X display 127.0.0.1:N on the first free N from 150: the system
+// completes every connection to it, and nobody ever answers one.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (number_ = 150; number_ < 250; ++number_) {
+      socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
+      if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          ::listen(socket_, 8) == 0) {
+        return;
+      }
+      ::close(socket_);
+    }
+    socket_ = -1;
+  }
+  ~SilentDisplay() { Close(); }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  bool listening() const { return socket_ >= 0; }
+  QString name() const { return QStringLiteral("127.0.0.1:%1").arg(number_); }
+  // Nothing listens there any more.
+  void Close() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+  }
+
+ private:
+  int number_ = 0;
+  int socket_ = -1;
+};
+
+// Every windowed program, given a display where nothing listens or one that never answers, ends
+// at once with the reason instead of aborting inside Qt or waiting for ever.
+TEST(WindowedPrograms, ADisplayThatIsNotThereOrDoesNotAnswerEndsThemWithTheReason) {
+  QStringList programs{QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet")};
+#ifdef SCRIVET_QT_WIDGET_EXAMPLE
+  programs << QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget");
+#endif
+  SilentDisplay silent;
+  ASSERT_TRUE(silent.listening());
+  SilentDisplay gone;
+  ASSERT_TRUE(gone.listening());
+  gone.Close();
+  const struct {
+    QString display;
+    QString reason;
+  } cases[] = {
+      {gone.name(), "the display " + gone.name() +
+                        " cannot be opened: no X server there accepts a connection\n"},
+      {silent.name(), "the display " + silent.name() +
+                          " does not answer: its X server accepted the connection and has not "
+                          "replied in 2 seconds\n"},
+  };
+  for (const QString& program : programs) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE((program + " on " + c.display).toStdString());
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.remove("QT_QPA_PLATFORM");
+      environment.insert("DISPLAY", c.display);
+      environment.insert("SCRIVET_REGISTRY", QString::fromStdString(scrivet_test::RegistryFile()));
+      QProcess run;
+      run.setProcessEnvironment(environment);
+      QElapsedTimer timer;
+      timer.start();
+      run.start(program, {});
+      const bool ended = run.waitForFinished(15000);
+      const qint64 ms = timer.elapsed();
+      if (!ended) run.kill(), run.waitForFinished();
+      EXPECT_TRUE(ended && run.exitStatus() == QProcess::NormalExit);
+      EXPECT_EQ(run.exitCode(), 1);
+      EXPECT_LT(ms, 5000);
+      EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).endsWith(c.reason));
+    }
   }
 }
 

@@ -50,7 +50,8 @@ class SCRIVET_PLATFORM_EXPORT FormProgram {
 // The program's graphical application: one per process, made first in main. Message boxes of
 // the controls become modal boxes on the screen from then on. In a Qt host that has made its
 // QApplication already, it uses that one (and Run runs its event loop); an application without
-// widgets there raises PlatformError.
+// widgets there raises PlatformError. So does an X display that does not answer
+// (UnreachableDisplay), before Qt is started, which would abort the program or wait for ever.
 class SCRIVET_PLATFORM_EXPORT FormApplication {
  public:
   FormApplication(int& argc, char** argv);

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/export.h"
@@ -31,5 +33,12 @@ SCRIVET_PLATFORM_EXPORT QImage ShownImage(const UserControl& control);
 // classic value of the button pressed.
 SCRIVET_PLATFORM_EXPORT int ShowMessageBox(QWidget* parent, std::u16string_view prompt, int buttons,
                                            std::u16string_view title);
+
+// Why a window could not be shown on the X display that Qt's xcb plug-in would open (DISPLAY,
+// unless QT_QPA_PLATFORM names another plug-in): nothing accepts a connection there, or the
+// server does not answer within two seconds. Nothing when it answers, or when no X display is
+// wanted. For a host to ask before it makes its QApplication, which would otherwise abort the
+// program or wait for ever; FormApplication asks it itself.
+SCRIVET_PLATFORM_EXPORT std::optional<std::string> UnreachableDisplay();
 
 }  // namespace host
