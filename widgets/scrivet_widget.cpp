@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -107,8 +108,23 @@ struct ScrivetWidget::Private {
 
   bool created() const { return placed != nullptr; }
 
+  // The control and the platform serve the thread that made the widget alone, as the control's
+  // apartment threading model says. A call from another thread is refused here, before any of
+  // the widget's own bookkeeping, which would otherwise race with that thread's; `refused`
+  // names the call in the warning ("Caption not assigned").
+  bool OnOwnThread(const QString& refused) const {
+    if (QThread::currentThread() == thread) return true;
+    qWarning("ScrivetWidget: %s: it is called only from the thread that made it",
+             qPrintable(refused));
+    return false;
+  }
+
+  static QString NameOf(Property property) {
+    return ToQString(kPropertyNames[static_cast<std::size_t>(property)]);
+  }
+
   host::Variant Get(Property property) const {
-    if (!created()) return {};
+    if (!OnOwnThread("reading " + NameOf(property)) || !created()) return {};
     try {
       return late->Get(dispids[static_cast<std::size_t>(property)]);
     } catch (const host::PlatformError& error) {
@@ -124,7 +140,7 @@ struct ScrivetWidget::Private {
   // repaint, or from inside a caption's colour tag), where a handler that assigned again would
   // start a second pass inside the first.
   void Let(Property property, host::Variant value) {
-    if (!created()) return;
+    if (!OnOwnThread(NameOf(property) + " not assigned") || !created()) return;
     ++depth;
     try {
       late->Let(dispids[static_cast<std::size_t>(property)], value);
@@ -222,6 +238,7 @@ struct ScrivetWidget::Private {
   }
 
   ScrivetWidget& q;
+  QThread* const thread = QThread::currentThread();
   WidgetMessages messages;
   host::Container container;
   host::PlacedControl* placed = nullptr;
@@ -296,7 +313,9 @@ void ScrivetWidget::setDrawY(int twips) {
 }
 QColor ScrivetWidget::backColor() const {
   // Without a control: the control's default, white.
-  return d_->created() ? ColorOf(d_->Get(Property::kBackColor)) : QColor(Qt::white);
+  return d_->created() && d_->OnOwnThread("reading BackColor")
+             ? ColorOf(d_->Get(Property::kBackColor))
+             : QColor(Qt::white);
 }
 void ScrivetWidget::setBackColor(const QColor& color) {
   d_->Let(Property::kBackColor, OleColorOf(color));
@@ -333,11 +352,12 @@ void ScrivetWidget::setPicture(const QString& path) {
 }
 
 QImage ScrivetWidget::image() const {
+  if (!d_->OnOwnThread("image() refused")) return QImage();
   return d_->created() ? host::ShownImage(d_->placed->control()) : QImage();
 }
 
 QSize ScrivetWidget::sizeHint() const {
-  if (!d_->created()) return kControlSize;
+  if (!d_->OnOwnThread("sizeHint() refused") || !d_->created()) return kControlSize;
   const auto pixels = [](float twips) {
     return static_cast<int>(twips / static_cast<float>(host::kTwipsPerPixel) + 0.5f);
   };
