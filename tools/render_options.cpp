@@ -147,6 +147,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   Job& job = command.job;
   bool others = false;    // an option besides --batch
   int stdin_readers = 0;  // options that read standard input
+  // Text crosses to the platform as UTF-8; a word that is none would reach it changed (each
+  // stray byte a U+FFFD), and a file would be made under a name no other program shows alike.
+  for (int i = 1; i < argc; ++i) {
+    if (!tools::IsUtf8(argv[i])) {
+      throw UsageError{"the argument '" + tools::ToUtf8(tools::FromUtf8(argv[i])) +
+                       "' is not valid UTF-8"};
+    }
+  }
   opterr = 0;
   optind = 1;
   for (;;) {

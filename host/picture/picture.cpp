@@ -25,8 +25,10 @@ constexpr int kMaxSide = 16384;
 constexpr int kMaxMegabytes = 256;
 
 [[noreturn]] void Invalid(const QString& path, const QString& reason) {
+  // A U+0000 in the name is shown, as it would end the message wherever it is read as C text.
+  const QString shown = QString(path).replace(QChar(u'\0'), QLatin1String("\\0"));
   throw PlatformError(ErrorNumber::kInvalidPicture,
-                      QStringLiteral("Invalid picture: '%1': %2").arg(path, reason).toStdString());
+                      QStringLiteral("Invalid picture: '%1': %2").arg(shown, reason).toStdString());
 }
 
 bool TooLarge(const QSize& size) {

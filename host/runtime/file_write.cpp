@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/small_file.h"
 #include "host/errors.h"
 
 namespace host {
@@ -79,6 +80,8 @@ std::string Resolved(const std::string& named) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& named, std::string_view bytes) {
+  // The system would take the name up to a U+0000 and replace another file.
+  CheckPathIsText(named);
   const std::string path = Resolved(named);
   // Renaming over a device or FIFO would replace it.
   struct stat target {};

@@ -17,4 +17,8 @@ std::string CanonicalPath(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
 }
 
+void CheckFileName(const std::string& path) {
+  CheckPathIsText(path);
+}
+
 }  // namespace host

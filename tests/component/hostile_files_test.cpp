@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -21,6 +24,8 @@
 
 #include "component_test_env.h"
 #include "host/component.h"
+#include "host/errors.h"
+#include "host/file_write.h"
 #include "host/form.h"
 #include "host/library_resources.h"
 #include "host/paths.h"
@@ -394,6 +399,105 @@ TEST_F(HostileFiles, NamesThePlatformCannotUseAreReportedAsSuch) {
   };
   for (const auto& [error, expected] : cases) EXPECT_EQ(error, expected);
   ::unlink(name.c_str());  // Qt cannot name it to remove it
+}
+
+// A U+0000 would cut a file name short to the name of another file: "victim.txt\0.png" names
+// victim.txt, and passes for a PNG. Every such path that a batch line, a property or a form gives
+// is refused (the property with its own error), and the file it would have named is left alone.
+TEST_F(HostileFiles, PathsWithAU0000AreRefusedAndTouchNothing) {
+  const QString victim = Write("victim.txt", "keep\n");
+  const QByteArray in_json = victim.toUtf8() + "\\u0000.png";
+  const QString shown = victim + "\\0.png";
+  const QString property_error = "Invalid picture: '" + shown +
+                                 "': its name holds a U+0000, where the system would cut it "
+                                 "short (481)";
+  const QString set_file = Write("picture-name", victim.toUtf8() + '\0' + ".png");
+  const QString form = Write("picture.form", R"({"format": "scrivet-form", "controls": [
+      {"name": "Scrivet1", "progid": "Scrivet_Control_Demo.Scrivet", "properties": [
+        {"key": "Picture", "type": "string", "value": ")" +
+                                                 in_json + R"("}]}]})");
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
+  ASSERT_EQ(
+      RunProgram(SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, env).status,
+      0);
+  const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+  const struct {
+    const char* name;
+    QStringList args;
+    QByteArray batch;
+    int status;
+    QString said;  // the error, or the cause of the control's message
+  } cases[] = {
+      {"batch out",
+       {"--batch", "-"},
+       "{\"out\": \"" + in_json + "\"}\n",
+       2,
+       "\"out\": The file name '" + shown +
+           "' holds a U+0000, where the system would cut it short"},
+      {"batch Picture",
+       {"--batch", "-"},
+       "{\"set\": [[\"Picture\", \"" + in_json + "\"]]}\n",
+       3,
+       property_error},
+      {"--set-file Picture", {"--set-file", "Picture=" + set_file}, {}, 3, property_error},
+      {"--load a form whose Picture has one", {"--load", form}, {}, 3, property_error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    component_test::ProgramInput input;
+    input.standard_input = c.batch;
+    const Finished run = RunProgram(SCRIVET_RENDER, c.args, env, 20000, input);
+    EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+    if (c.batch.isEmpty()) {
+      EXPECT_TRUE(run.err.contains("  cause: " + c.said + "\n")) << run.err.toStdString();
+    } else {
+      const QJsonObject line = QJsonDocument::fromJson(run.raw_out).object();
+      EXPECT_EQ(line["status"].toInt(), c.status);
+      EXPECT_EQ(c.status == 2 ? line["error"].toString() : line["messages"][0]["cause"].toString(),
+                c.said)
+          << run.out.toStdString();
+    }
+  }
+  // A host's own writes too.
+  EXPECT_EQ(component_test::ErrorOf([&] {
+              host::WriteFileAtomically(victim.toStdString() + '\0' + ".png", "not a picture");
+            }),
+            "The file name '" + shown.toStdString() +
+                "' holds a U+0000, where the system would cut it short");
+
+  QFile kept(victim);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "keep\n");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
+}
+
+// Text crosses to the platform as UTF-8: a word of the command line that is none is a bad
+// command line, as a batch line that is none is a bad line, whichever option it belongs to, and
+// nothing is written.
+TEST_F(HostileFiles, ArgumentsThatAreNotUtf8AreABadCommandLine) {
+  const QProcessEnvironment env = ToolEnvironment(Path("registry.json"));
+  // The words reach the program through the shell: a QString cannot hold the stray byte.
+  const QString stray = "\"$(printf 'x\\377.png')\"";
+  const QStringList options{"--out",  "--save",         "--trace",
+                            "--load", "--batch",        "--name",
+                            "--get",  "--set Caption=", "--set-file Caption=",
+                            "--out=", "--scale"};
+  for (const QString& option : options) {
+    SCOPED_TRACE(option.toStdString());
+    const QString word = option.endsWith('=') ? option + stray : option + " " + stray;
+    const Finished run = RunProgram(
+        "sh", {"-c", "cd \"$1\" && exec \"$2\" " + word, "sh", Path("folder"), SCRIVET_RENDER},
+        env);
+    EXPECT_EQ(run.status, 2) << run.err.toStdString();
+    // The word as the program was given it: after the option, or with it after "=".
+    const QString shown =
+        (option.endsWith('=') ? option.section(' ', -1) : QString()) + "x\uFFFD.png";
+    EXPECT_EQ(run.err.toStdString(), ("scrivet-render: the argument '" + shown +
+                                      "' is not valid UTF-8\nTry 'scrivet-render --help' for more "
+                                      "information.\n")
+                                         .toStdString());
+    EXPECT_TRUE(QDir(Path("folder")).isEmpty());
+  }
 }
 
 }  // namespace

@@ -577,6 +577,29 @@ TEST_F(RenderTool, BatchRefusesALineLongerThanItsLimitAndGoesOn) {
             "{\"line\":2,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
 }
 
+// Qt's parser keeps the last of a key given twice: such a line is refused, however the second
+// is spelt, and only the line's own keys count (text that looks like one inside a value, or a
+// property written twice in "set", is no repeat).
+TEST_F(RenderTool, BatchRefusesALineThatGivesAKeyTwice) {
+  const struct {
+    QByteArray line;
+    const char* error;  // empty for a line that runs
+  } cases[] = {
+      {R"({"out": "a.png", "out": "b.png"})", "the key \"out\" is given twice"},
+      {R"({"get": ["DrawX"], "name": "A", "\u0067et": []})", "the key \"get\" is given twice"},
+      {R"( { "set" : [ ] , "scale" : 2 , "set" : [ ] } )", "the key \"set\" is given twice"},
+      {R"({"set": [["Caption", "x\", \"get\": ["], ["Caption", "y"]], "get": ["Caption"]})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    const Finished run = Render({"--batch", "-"}, {c.line + "\n", -1});
+    const QJsonObject line = JsonLine(run.out.trimmed());
+    EXPECT_EQ(line["status"].toInt(), *c.error ? 2 : 0) << run.out.toStdString();
+    EXPECT_EQ(line["error"].toString().toStdString(), c.error);
+  }
+  EXPECT_TRUE(Left().filter(".png").isEmpty());
+}
+
 TEST_F(RenderTool, BatchThatCannotBeReadIsAFailure) {
   const QString fifo = MakeFifo("jobs");
   const Finished run = Render({"--batch", fifo});

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "host/errors.h"
 #include "qstring.h"
@@ -57,6 +58,60 @@ QJsonValue JsonOf(const Variant& value) {
   return std::visit(json, value);
 }
 
+// The first key that the line's object gives a second time, if any: Qt's parser keeps only the
+// last value of such a key, and which of the two the user meant is anybody's guess. The text is
+// well-formed JSON, as Qt has parsed it; only the object's own keys are looked at.
+std::optional<QString> RepeatedKey(QByteArrayView text) {
+  qsizetype at = 0;
+  const auto skip_space = [&] {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
+      ++at;
+    }
+  };
+  // From the opening quote to just past the closing one.
+  const auto skip_string = [&] {
+    for (++at; at < text.size() && text[at] != '"'; ++at) {
+      if (text[at] == '\\') ++at;
+    }
+    ++at;
+  };
+  QStringList seen;
+  skip_space();
+  ++at;  // the object's '{'
+  for (;;) {
+    skip_space();
+    if (at >= text.size() || text[at] != '"') return std::nullopt;  // '}': no more keys
+    const qsizetype start = at;
+    skip_string();
+    // Decoded, so that "out" and "\u006Fut" are the same key.
+    const QString key =
+        QJsonDocument::fromJson("[" + text.sliced(start, at - start).toByteArray() + "]")
+            .array()
+            .at(0)
+            .toString();
+    if (seen.contains(key)) return key;
+    seen << key;
+    skip_space();
+    ++at;  // ':'
+    // The value, to the ',' or '}' that ends it at the object's own depth.
+    for (int depth = 0; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '"') {
+        skip_string();
+        --at;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ']' || c == '}') {
+        if (depth-- == 0) return std::nullopt;
+      } else if (c == ',' && depth == 0) {
+        ++at;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 BatchJobLine ParseBatchJobLine(std::string_view line) {
@@ -67,6 +122,9 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
     Bad(QStringLiteral("not JSON: %1").arg(error.errorString()));
   }
   if (!document.isObject()) Bad(QStringLiteral("not a JSON object"));
+  if (const auto key = RepeatedKey(QByteArrayView(line.data(), qsizetype(line.size())))) {
+    Bad(QStringLiteral("the key \"%1\" is given twice").arg(*key));
+  }
   const QJsonObject object = document.object();
   BatchJobLine job;
   for (auto it = object.begin(); it != object.end(); ++it) {

@@ -1,6 +1,7 @@
 #include "tools/text.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 #include "qstring.h"
 
@@ -8,6 +9,12 @@ namespace tools {
 
 std::u16string FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+}
+
+bool IsUtf8(std::string_view text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+  return !decoder.hasError();
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -15,5 +15,8 @@ SCRIVET_PLATFORM_EXPORT std::string AbsolutePath(const std::string& path);
 // The absolute path with every link resolved; empty when the file does not exist. Raises as
 // AbsolutePath does.
 SCRIVET_PLATFORM_EXPORT std::string CanonicalPath(const std::string& path);
+// Raises as AbsolutePath does for a name the platform cannot use, before anything is done with
+// it: "victim.txt\0.png" would write victim.txt.
+SCRIVET_PLATFORM_EXPORT void CheckFileName(const std::string& path);
 
 }  // namespace host

@@ -10,6 +10,8 @@ namespace tools {
 
 // A byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view text);
+// Whether every byte is part of a valid UTF-8 sequence.
+bool IsUtf8(std::string_view text);
 // An unpaired surrogate becomes "?".
 std::string ToUtf8(std::u16string_view text);
 
