@@ -228,12 +228,16 @@ bool ChooseOffscreenWithoutDisplay(const char* program) {
   return true;
 }
 
-// Before the application exists: a runtime folder, offscreen drawing without a display, and the
-// font configuration.
+// Before the application exists: a runtime folder, offscreen drawing without a display, a display
+// that answers, and the font configuration.
 void PrepareEnvironment(const char* program) {
   EnsureRuntimeDirectory();
   InstallQuietMessageHandler();
   ChooseOffscreenWithoutDisplay(program);
+  // Before anything is loaded that only the application would release.
+  if (const auto fault = UnreachableDisplay()) {
+    throw PlatformError(ErrorNumber::kAutomation, "No window can be shown: " + *fault);
+  }
   LoadFontConfiguration();
 }
 
@@ -250,9 +254,6 @@ std::unique_ptr<QApplication> MakeApplicationUnlessThere(int& argc, char** argv)
     return nullptr;
   }
   PrepareEnvironment(argc > 0 ? argv[0] : nullptr);
-  if (const auto fault = UnreachableDisplay()) {
-    throw PlatformError(ErrorNumber::kAutomation, "No window can be shown: " + *fault);
-  }
   return std::make_unique<QApplication>(argc, argv);
 }
 
