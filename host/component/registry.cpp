@@ -37,6 +37,10 @@ constexpr qint64 kMaxRegistryBytes = 16 * 1024 * 1024;
 // What a writer that only removes entries reads: a registry over the readers' limit (made by
 // hand, or by an older writer) can always be shrunk back under it.
 constexpr qint64 kMaxShrinkableBytes = 256 * 1024 * 1024;
+// What a message about a registry too large to read or write says to do about it.
+constexpr char kShrinkAdvice[] =
+    "; shrink it with scrivet-register --prune (removes the entries whose library is gone) or "
+    "scrivet-register --unregister PROGID|{CLSID}|LIBRARY";
 // How long a writer waits for another one to finish before it gives up.
 constexpr std::chrono::seconds kLockPatience(30);
 
@@ -63,7 +67,8 @@ std::optional<QJsonObject> ReadDocument(const std::string& path,
     throw PlatformError(
         read.outcome == SmallFile::Outcome::kUnreadable ? ErrorNumber::kPermissionDenied
                                                         : ErrorNumber::kInvalidFileFormat,
-        "The registry file " + Named(path) + " cannot be read: " + read.error.toStdString());
+        "The registry file " + Named(path) + " cannot be read: " + read.error.toStdString() +
+            (read.outcome == SmallFile::Outcome::kTooLarge ? kShrinkAdvice : ""));
   }
   const QByteArray& bytes = read.bytes;
   QJsonParseError parse{};
@@ -196,9 +201,7 @@ QByteArray RegistryText(const std::string& path, const QJsonObject& root, Growth
       ErrorNumber::kPermissionDenied,
       "The registry file " + Named(path) + " cannot be written: with this entry it would hold " +
           std::to_string(text.size()) +
-          " bytes, more than the 16 MB that programs read. It was left as it was; shrink it with "
-          "scrivet-register --prune (removes the entries whose library is gone) or "
-          "scrivet-register --unregister PROGID|{CLSID}|LIBRARY");
+          " bytes, more than the 16 MB that programs read. It was left as it was" + kShrinkAdvice);
 }
 
 // An exclusive lock on the side file PATH.lock, held while it lives. The registry itself is

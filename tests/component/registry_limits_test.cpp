@@ -107,7 +107,9 @@ TEST(RegistryLimit, AFileAtOrOverTheLimitCanAlwaysBeShrunk) {
     const Finished looked_up = RunProgram(kRender, {"--get", "DrawX"}, env, 60000);
     EXPECT_EQ(looked_up.status, limit.looked_up ? 0 : 1) << looked_up.err.toStdString();
     if (!limit.looked_up) {
-      EXPECT_TRUE(looked_up.err.contains("it is larger than 16 MB")) << looked_up.err.toStdString();
+      EXPECT_TRUE(looked_up.err.contains(
+          "it is larger than 16 MB; shrink it with scrivet-register --prune"))
+          << looked_up.err.toStdString();
     }
 
     const Finished one = RunProgram(kRegister, {"--unregister", "Filler.1"}, env, 60000);
