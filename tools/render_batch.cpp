@@ -13,7 +13,6 @@
 #include "host/component.h"
 #include "host/errors.h"
 #include "host/file_write.h"
-#include "host/paths.h"
 #include "render_input.h"
 #include "render_output.h"
 #include "tools/batch_line.h"
@@ -21,17 +20,6 @@
 
 namespace render {
 namespace {
-
-// A file name the line gives, refused before anything is done with it when the platform cannot
-// use it: a U+0000 would otherwise cut it short to the name of another file.
-void CheckFileName(const char* key, const std::string& path) {
-  try {
-    host::CheckFileName(path);
-  } catch (const host::PlatformError& error) {
-    throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
-                              "\"" + std::string(key) + "\": " + error.what());
-  }
-}
 
 // A job line as a job; a line that says nothing sensible raises PlatformError.
 Job JobOf(const tools::BatchJobLine& line) {
@@ -43,7 +31,6 @@ Job JobOf(const tools::BatchJobLine& line) {
   }
   job.gets = line.get;
   if (line.out) {
-    CheckFileName("out", *line.out);
     if (*line.out == "-" || !ImageFormatFor(*line.out)) {
       throw host::PlatformError(
           host::ErrorNumber::kInvalidFileFormat,

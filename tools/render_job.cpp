@@ -14,6 +14,7 @@
 #include "host/form.h"
 #include "host/message_service.h"
 #include "host/observer.h"
+#include "host/paths.h"
 #include "host/snapshot.h"
 #include "render_input.h"
 #include "render_output.h"
@@ -216,6 +217,22 @@ void Save(host::PlacedControl& placed, const std::string& path) {
   }
 }
 
+// Every file name of the job, checked before anything is done with one: the system would take a
+// name up to a U+0000, and "victim.txt\0.png" would replace victim.txt with a PNG. Each is named
+// by its batch key, the only place such a name can come from (a command line holds none).
+void CheckFileNames(const Job& job) {
+  const std::pair<const char*, const std::optional<std::string>*> names[] = {
+      {"out", &job.out}, {"trace", &job.trace}, {"save", &job.save}, {"load", &job.load}};
+  for (const auto& [key, name] : names) {
+    if (!*name) continue;
+    try {
+      host::CheckFileName(**name);
+    } catch (const host::PlatformError& error) {
+      throw Stop{kBadCommandLine, "\"" + std::string(key) + "\": " + error.what()};
+    }
+  }
+}
+
 void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
   std::unique_ptr<host::ControlInstance> instance;
   FileStep([&] { instance = host::CreateControl(kProgId); });
@@ -262,6 +279,13 @@ Status Worse(Status a, Status b) {
 
 JobResult RunJob(const Job& job) {
   JobResult result;
+  try {
+    CheckFileNames(job);
+  } catch (const Stop& stop) {
+    result.status = stop.status;
+    result.error = stop.message;
+    return result;  // not even the trace is written
+  }
   HeadlessMessages messages(job.echo_messages, result.messages);
   std::string trace_text;
   tools::TraceWriter trace(trace_text);
