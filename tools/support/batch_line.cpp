@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,7 +63,7 @@ QJsonValue JsonOf(const Variant& value) {
 // last value of such a key, and which of the two the user meant is anybody's guess. The text is
 // well-formed JSON, as Qt has parsed it; only the object's own keys are looked at.
 std::optional<QString> RepeatedKey(QByteArrayView text) {
-  qsizetype at = 0;
+  qsizetype at = text.indexOf('{') + 1;  // only blanks (or a byte order mark) come before it
   const auto skip_space = [&] {
     while (at < text.size() &&
            (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
@@ -76,22 +77,21 @@ std::optional<QString> RepeatedKey(QByteArrayView text) {
     }
     ++at;
   };
-  QStringList seen;
-  skip_space();
-  ++at;  // the object's '{'
+  QSet<QString> seen;  // a hostile line may hold a million keys
   for (;;) {
     skip_space();
     if (at >= text.size() || text[at] != '"') return std::nullopt;  // '}': no more keys
     const qsizetype start = at;
     skip_string();
-    // Decoded, so that "out" and "\u006Fut" are the same key.
+    if (at > text.size()) return std::nullopt;
+    // Decoded when it has an escape, so that "out" and "\u006Fut" are the same key.
+    const QByteArrayView quoted = text.sliced(start, at - start);
     const QString key =
-        QJsonDocument::fromJson("[" + text.sliced(start, at - start).toByteArray() + "]")
-            .array()
-            .at(0)
-            .toString();
+        quoted.contains('\\')
+            ? QJsonDocument::fromJson("[" + quoted.toByteArray() + "]").array().at(0).toString()
+            : QString::fromUtf8(quoted.sliced(1, quoted.size() - 2));
     if (seen.contains(key)) return key;
-    seen << key;
+    seen.insert(key);
     skip_space();
     ++at;  // ':'
     // The value, to the ',' or '}' that ends it at the object's own depth.
