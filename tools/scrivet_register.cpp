@@ -96,9 +96,12 @@ int main(int argc, char** argv) {
   Action action = Action::kRegister;
   host::RegistryScope scope = host::RegistryScope::kUser;
   static const option kOptions[] = {
-      {"unregister", no_argument, nullptr, 'u'}, {"describe", no_argument, nullptr, 'd'},
-      {"prune", no_argument, nullptr, 'p'},      {"system", no_argument, nullptr, 's'},
-      {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0},
+      {"unregister", no_argument, nullptr, 'u'},
+      {"describe", no_argument, nullptr, 'd'},
+      {"prune", no_argument, nullptr, 'p'},  // the entries whose library is gone
+      {"system", no_argument, nullptr, 's'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   for (int option; (option = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1;) {
