@@ -150,7 +150,7 @@ TEST(RegistryPrune, RemovesOnlyTheEntriesWhoseLibraryIsGone) {
             "pruned " + kProgId + " (" + gone + " is gone) from " + registry.path() + "\n");
   EXPECT_TRUE(QJsonDocument::fromJson(registry.Read()).object()["classes"].toObject().isEmpty());
 
-  // A library that is there, or behind a folder that cannot be looked into, is kept.
+  // A library that is there is kept, and a word after --prune is a bad command line.
   ASSERT_EQ(RunProgram(kRegister, {QString::fromStdString(kLibrary)}, env).status, 0);
   EXPECT_EQ(RunProgram(kRegister, {"--prune"}, env).out,
             "nothing to prune in " + registry.path() + "\n");
@@ -181,7 +181,6 @@ FullDisk RegisterOnAFullDisk(const QByteArray& seed, const QStringList& args) {
   // The results are copied out of the tmpfs, which goes with the namespace.
   const QString script = QStringLiteral(
       "disk=$1 out=$2; [ -e \"$1/registry.json\" ] || cp \"$3\" \"$1/registry.json\"; shift 3\n"
-      "head -c 1048576 /dev/zero > \"$disk/fill\" 2>/dev/null; rm -f \"$disk/fill\"\n"
       "head -c 1048576 /dev/zero > \"$disk/fill\" 2>/dev/null\n"
       "SCRIVET_REGISTRY=\"$disk/registry.json\" \"$@\" 2> \"$out/err\"; echo $? > \"$out/status\"\n"
       "rm \"$disk/fill\"; ls -A \"$disk\" > \"$out/files\"; cp \"$disk/registry.json\" "
