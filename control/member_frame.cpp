@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/runtime.h"
+#include "property_table.h"
 
 namespace scrivet {
 namespace {
@@ -37,6 +38,30 @@ constexpr bool EveryMemberHasItsSuffix() {
   return true;
 }
 static_assert(EveryMemberHasItsSuffix());
+
+constexpr char16_t Lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The properties' entries follow the events' in the order of the property table, each naming
+// its property (in any case) between "." and ". Aborting...".
+constexpr bool PropertyEntriesFollowTheTable() {
+  constexpr std::u16string_view kTail = u". Aborting...";
+  if (std::size_t(Member::kCount) - std::size_t(Member::kCaption) != kPropertyCount) return false;
+  for (std::size_t i = 0; i < kPropertyCount; ++i) {
+    const std::u16string_view suffix = kSuffixes[std::size_t(Member::kCaption) + i].second;
+    const std::u16string_view name = kPropertyNames[i];
+    if (suffix.size() != 1 + name.size() + kTail.size() || suffix[0] != u'.' ||
+        !suffix.ends_with(kTail)) {
+      return false;
+    }
+    for (std::size_t c = 0; c < name.size(); ++c) {
+      if (Lower(suffix[1 + c]) != Lower(name[c])) return false;
+    }
+  }
+  return true;
+}
+static_assert(PropertyEntriesFollowTheTable());
 
 }  // namespace
 

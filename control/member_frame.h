@@ -13,8 +13,10 @@
 
 namespace scrivet {
 
-// Every member that reports with ReportMemberError, one entry each. Caption's entry is shared by
-// its Get, its Let (the render pass) and the word-wrapping printer.
+// Every member that reports with ReportMemberError, one entry each: the events, then the
+// properties in the order of the property table, which the suffix table is checked against when
+// compiling. Caption's entry is shared by its Get, its Let (the render pass) and the
+// word-wrapping printer.
 enum class Member {
   kClick,
   kDblClick,

@@ -45,38 +45,37 @@ void Let(host::UserControl& control, const host::Variant& value) {
 // clang-format off
 const std::array<host::MemberDescription, kPropertyCount> kProperties{{
     // name, dispid, type, type name, default, help string, Let parameter, flags, Get, Let
-    {u"Caption", -518, MemberType::kString, "", std::u16string(),
+    {NameOf(Property::kCaption), -518, MemberType::kString, "", std::u16string(),
      "Returns/sets the text displayed in the object", u"strNewValue", host::kMemberNonBrowsable,
      &Get<&Scrivet::Caption>, &Let<&Scrivet::LetCaption>},
-    {u"DrawX", 0x68030004, MemberType::kLong, "", std::int32_t{0},
+    {NameOf(Property::kDrawX), 0x68030004, MemberType::kLong, "", std::int32_t{0},
      "Returns/sets CurrentX of the object", u"intNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::DrawX>, &Let<&Scrivet::LetDrawX>},
-    {u"DrawY", 0x68030003, MemberType::kLong, "", std::int32_t{0},
+    {NameOf(Property::kDrawY), 0x68030003, MemberType::kLong, "", std::int32_t{0},
      "Returns/sets CurrentY of the object", u"intNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::DrawY>, &Let<&Scrivet::LetDrawY>},
-    {u"BackColor", -501, MemberType::kColor, "", std::int32_t{0xFFFFFF},
+    {NameOf(Property::kBackColor), -501, MemberType::kColor, "", std::int32_t{0xFFFFFF},
      "", u"vNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::BackColor>, &Let<&Scrivet::LetBackColor>},
-    {u"ForeColor", -513, MemberType::kColor, "", std::int32_t{0},
+    {NameOf(Property::kForeColor), -513, MemberType::kColor, "", std::int32_t{0},
      "Returns/sets the color used to display the text on the object", u"vNewValue",
      host::kMemberNoFlags, &Get<&Scrivet::ForeColor>, &Let<&Scrivet::LetForeColor>},
-    {u"Rotate", 0x68030002, MemberType::kInteger, "", std::int16_t{0},
+    {NameOf(Property::kRotate), 0x68030002, MemberType::kInteger, "", std::int16_t{0},
      "", u"intNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::Rotate>, &Let<&Scrivet::LetRotate>},
-    {u"BorderStyle", -504, MemberType::kEnum, "BordStyle", std::int16_t{BordStyle::None},
-     "Returns/sets the border style for the object", u"vNewValue", host::kMemberNoFlags,
+    {NameOf(Property::kBorderStyle), -504, MemberType::kEnum, "BordStyle",
+     std::int16_t{BordStyle::None}, "Returns/sets the border style for the object", u"vNewValue",
+     host::kMemberNoFlags,
      &Get<&Scrivet::BorderStyle>, &Let<&Scrivet::LetBorderStyle>},
-    {u"WrapText", 0x68030001, MemberType::kBoolean, "", false,
+    {NameOf(Property::kWrapText), 0x68030001, MemberType::kBoolean, "", false,
      "Specifies if text that exceeds the control's width should be put on multiple lines",
      u"bNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::WrapText>, &Let<&Scrivet::LetWrapText>},
-    {u"Picture", 0x68030000, MemberType::kString, "", std::u16string(),
+    {NameOf(Property::kPicture), 0x68030000, MemberType::kString, "", std::u16string(),
      "Returns/sets the path to the background graphic", u"strNewValue", host::kMemberNoFlags,
      &Get<&Scrivet::Picture>, &Let<&Scrivet::LetPicture>},
 }};
 // clang-format on
-
-static_assert(kPropertyCount == std::size_t(Property::kPicture) + 1);
 
 const host::MemberDescription& Row(Property property) {
   return kProperties[static_cast<std::size_t>(property)];

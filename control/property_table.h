@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "host/module.h"
 
 namespace scrivet {
 
-// The rows of the table, in its order.
+// The rows of the table, in its order, and the name of each: the one list of the control's
+// properties, from which the table, the member frame's entries and the persistence orders are
+// checked when compiling.
 enum class Property {
   kCaption,
   kDrawX,
@@ -23,7 +26,26 @@ enum class Property {
   kWrapText,
   kPicture,
 };
-inline constexpr std::size_t kPropertyCount = 9;
+inline constexpr std::array<std::u16string_view, 9> kPropertyNames{
+    u"Caption", u"DrawX",       u"DrawY",    u"BackColor", u"ForeColor",
+    u"Rotate",  u"BorderStyle", u"WrapText", u"Picture"};
+inline constexpr std::size_t kPropertyCount = kPropertyNames.size();
+static_assert(kPropertyCount == std::size_t(Property::kPicture) + 1,
+              "every property has its name, in the order of the enumeration");
+
+constexpr std::u16string_view NameOf(Property property) {
+  return kPropertyNames[static_cast<std::size_t>(property)];
+}
+
+// Whether order holds every property exactly once.
+constexpr bool IsEveryPropertyOnce(const std::array<Property, kPropertyCount>& order) {
+  std::array<bool, kPropertyCount> seen{};
+  for (Property property : order) {
+    if (seen[static_cast<std::size_t>(property)]) return false;
+    seen[static_cast<std::size_t>(property)] = true;
+  }
+  return true;
+}
 
 extern const std::array<host::MemberDescription, kPropertyCount> kProperties;
 

@@ -85,9 +85,7 @@ class Scrivet : public host::UserControl {
   std::int16_t intRotate = 0;
   host::Flag bWrapText = host::kFalse;
   std::int16_t intWeight = 0;
-  host::Flag bEscapedRun = host::kFalse;
   std::u16string strEscapedRun;
-  std::int32_t intFontHeight = 0;
   host::Flag bEscapedAdvance = host::kFalse;
   std::int32_t intLineStartX = 0;
   std::u16string strPicture;

@@ -30,22 +30,6 @@ constexpr char16_t kProgId[] = u"Scrivet_Control_Demo.Scrivet";
 // The control's fixed size, 4800 x 3600 twips.
 constexpr QSize kControlSize(320, 240);
 
-// The nine properties, in the order of the control's interface.
-enum class Property {
-  kCaption,
-  kDrawX,
-  kDrawY,
-  kBackColor,
-  kForeColor,
-  kRotate,
-  kBorderStyle,
-  kWrapText,
-  kPicture
-};
-constexpr std::array<std::u16string_view, 9> kPropertyNames{
-    u"Caption", u"DrawX",       u"DrawY",    u"BackColor", u"ForeColor",
-    u"Rotate",  u"BorderStyle", u"WrapText", u"Picture"};
-
 QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -86,6 +70,43 @@ std::u16string ExtenderNameOf(const QString& object_name) {
   return object_name.isEmpty() ? std::u16string(u"Scrivet1") : object_name.toStdU16String();
 }
 
+// The control's properties, in the order of its interface (ScrivetWidget.
+// ItsPropertiesAreTheControlsInTheirOrder checks them against the control's type information):
+// the name the control knows each by, and the change signal of the Qt property that shows it.
+struct WidgetProperty {
+  std::u16string_view name;
+  void (*notify)(ScrivetWidget& widget);
+};
+constexpr std::array<WidgetProperty, 9> kProperties{{
+    {u"Caption", [](ScrivetWidget& w) { Q_EMIT w.captionChanged(w.caption()); }},
+    {u"DrawX", [](ScrivetWidget& w) { Q_EMIT w.drawXChanged(w.drawX()); }},
+    {u"DrawY", [](ScrivetWidget& w) { Q_EMIT w.drawYChanged(w.drawY()); }},
+    {u"BackColor", [](ScrivetWidget& w) { Q_EMIT w.backColorChanged(w.backColor()); }},
+    {u"ForeColor", [](ScrivetWidget& w) { Q_EMIT w.foreColorChanged(w.foreColor()); }},
+    {u"Rotate", [](ScrivetWidget& w) { Q_EMIT w.rotateChanged(w.rotate()); }},
+    {u"BorderStyle", [](ScrivetWidget& w) { Q_EMIT w.borderStyleChanged(w.borderStyle()); }},
+    {u"WrapText", [](ScrivetWidget& w) { Q_EMIT w.wrapTextChanged(w.wrapText()); }},
+    {u"Picture", [](ScrivetWidget& w) { Q_EMIT w.pictureChanged(w.picture()); }},
+}};
+
+// A property by its name, which must be one of the list: another does not compile.
+class Property {
+ public:
+  template <std::size_t N>
+  consteval Property(const char16_t (&name)[N]) : index_(IndexOf({name, N - 1})) {}  // NOLINT
+  std::size_t index() const { return index_; }
+  std::u16string_view name() const { return kProperties[index_].name; }
+
+ private:
+  static consteval std::size_t IndexOf(std::u16string_view name) {
+    for (std::size_t i = 0; i < kProperties.size(); ++i) {
+      if (kProperties[i].name == name) return i;
+    }
+    throw "not a property of the control";
+  }
+  std::size_t index_;
+};
+
 }  // namespace
 
 // The widget's message boxes: offered to the host first, then shown over its window.
@@ -119,17 +140,12 @@ struct ScrivetWidget::Private {
     return false;
   }
 
-  static QString NameOf(Property property) {
-    return ToQString(kPropertyNames[static_cast<std::size_t>(property)]);
-  }
-
   host::Variant Get(Property property) const {
-    if (!OnOwnThread("reading " + NameOf(property)) || !created()) return {};
+    if (!OnOwnThread("reading " + ToQString(property.name())) || !created()) return {};
     try {
-      return late->Get(dispids[static_cast<std::size_t>(property)]);
+      return late->Get(dispids[property.index()]);
     } catch (const host::PlatformError& error) {
-      qWarning("ScrivetWidget: reading %s: %s",
-               qPrintable(ToQString(kPropertyNames[static_cast<std::size_t>(property)])),
+      qWarning("ScrivetWidget: reading %s: %s", qPrintable(ToQString(property.name())),
                error.what());
       return {};
     }
@@ -140,14 +156,13 @@ struct ScrivetWidget::Private {
   // repaint, or from inside a caption's colour tag), where a handler that assigned again would
   // start a second pass inside the first.
   void Let(Property property, host::Variant value) {
-    if (!OnOwnThread(NameOf(property) + " not assigned") || !created()) return;
+    if (!OnOwnThread(ToQString(property.name()) + " not assigned") || !created()) return;
     ++depth;
     try {
-      late->Let(dispids[static_cast<std::size_t>(property)], value);
+      late->Let(dispids[property.index()], value);
     } catch (const host::PlatformError& error) {
       // The value never reached the control (it does not fit the property's type).
-      qWarning("ScrivetWidget: %s not assigned: %s",
-               qPrintable(ToQString(kPropertyNames[static_cast<std::size_t>(property)])),
+      qWarning("ScrivetWidget: %s not assigned: %s", qPrintable(ToQString(property.name())),
                error.what());
     }
     --depth;
@@ -191,24 +206,9 @@ struct ScrivetWidget::Private {
   }
 
   void Notify(std::u16string_view key) {
-    if (key == u"Caption")
-      Q_EMIT q.captionChanged(q.caption());
-    else if (key == u"DrawX")
-      Q_EMIT q.drawXChanged(q.drawX());
-    else if (key == u"DrawY")
-      Q_EMIT q.drawYChanged(q.drawY());
-    else if (key == u"BackColor")
-      Q_EMIT q.backColorChanged(q.backColor());
-    else if (key == u"ForeColor")
-      Q_EMIT q.foreColorChanged(q.foreColor());
-    else if (key == u"Rotate")
-      Q_EMIT q.rotateChanged(q.rotate());
-    else if (key == u"BorderStyle")
-      Q_EMIT q.borderStyleChanged(q.borderStyle());
-    else if (key == u"WrapText")
-      Q_EMIT q.wrapTextChanged(q.wrapText());
-    else if (key == u"Picture")
-      Q_EMIT q.pictureChanged(q.picture());
+    for (const WidgetProperty& property : kProperties) {
+      if (property.name == key) property.notify(q);
+    }
   }
 
   // What a screen reader reads: the text the control printed, on one line.
@@ -243,7 +243,7 @@ struct ScrivetWidget::Private {
   host::Container container;
   host::PlacedControl* placed = nullptr;
   std::unique_ptr<host::Dispatch> late;
-  std::array<std::int32_t, 9> dispids{};
+  std::array<std::int32_t, kProperties.size()> dispids{};
   QWidget* view = nullptr;  // a child of the widget
   std::vector<std::u16string> pending;
   int depth = 0;
@@ -259,8 +259,8 @@ ScrivetWidget::ScrivetWidget(QWidget* parent)
     host::PlacedControl& placed =
         d_->container.Place(host::CreateControl(kProgId), ExtenderNameOf(objectName()));
     d_->late = host::LateBound(placed);
-    for (std::size_t i = 0; i < kPropertyNames.size(); ++i) {
-      d_->dispids[i] = d_->late->GetIDOfName(kPropertyNames[i]);
+    for (std::size_t i = 0; i < kProperties.size(); ++i) {
+      d_->dispids[i] = d_->late->GetIDOfName(kProperties[i].name);
     }
     host::KeepPrintedText(placed.control());
     placed.SetMessageService(&d_->messages);
@@ -294,61 +294,60 @@ QString ScrivetWidget::creationError() const {
 }
 
 QString ScrivetWidget::caption() const {
-  return Text(d_->Get(Property::kCaption));
+  return Text(d_->Get(u"Caption"));
 }
 void ScrivetWidget::setCaption(const QString& caption) {
-  d_->Let(Property::kCaption, caption.toStdU16String());
+  d_->Let(u"Caption", caption.toStdU16String());
 }
 int ScrivetWidget::drawX() const {
-  return static_cast<int>(Whole(d_->Get(Property::kDrawX)));
+  return static_cast<int>(Whole(d_->Get(u"DrawX")));
 }
 void ScrivetWidget::setDrawX(int twips) {
-  d_->Let(Property::kDrawX, std::int32_t{twips});
+  d_->Let(u"DrawX", std::int32_t{twips});
 }
 int ScrivetWidget::drawY() const {
-  return static_cast<int>(Whole(d_->Get(Property::kDrawY)));
+  return static_cast<int>(Whole(d_->Get(u"DrawY")));
 }
 void ScrivetWidget::setDrawY(int twips) {
-  d_->Let(Property::kDrawY, std::int32_t{twips});
+  d_->Let(u"DrawY", std::int32_t{twips});
 }
 QColor ScrivetWidget::backColor() const {
   // Without a control: the control's default, white.
-  return d_->created() && d_->OnOwnThread("reading BackColor")
-             ? ColorOf(d_->Get(Property::kBackColor))
-             : QColor(Qt::white);
+  return d_->created() && d_->OnOwnThread("reading BackColor") ? ColorOf(d_->Get(u"BackColor"))
+                                                               : QColor(Qt::white);
 }
 void ScrivetWidget::setBackColor(const QColor& color) {
-  d_->Let(Property::kBackColor, OleColorOf(color));
+  d_->Let(u"BackColor", OleColorOf(color));
 }
 QColor ScrivetWidget::foreColor() const {
-  return ColorOf(d_->Get(Property::kForeColor));
+  return ColorOf(d_->Get(u"ForeColor"));
 }
 void ScrivetWidget::setForeColor(const QColor& color) {
-  d_->Let(Property::kForeColor, OleColorOf(color));
+  d_->Let(u"ForeColor", OleColorOf(color));
 }
 int ScrivetWidget::rotate() const {
-  return static_cast<int>(Whole(d_->Get(Property::kRotate)));
+  return static_cast<int>(Whole(d_->Get(u"Rotate")));
 }
 void ScrivetWidget::setRotate(int tenths) {
-  d_->Let(Property::kRotate, std::int32_t{tenths});
+  d_->Let(u"Rotate", std::int32_t{tenths});
 }
 ScrivetWidget::BordStyle ScrivetWidget::borderStyle() const {
-  return static_cast<BordStyle>(Whole(d_->Get(Property::kBorderStyle)));
+  return static_cast<BordStyle>(Whole(d_->Get(u"BorderStyle")));
 }
 void ScrivetWidget::setBorderStyle(BordStyle style) {
-  d_->Let(Property::kBorderStyle, static_cast<std::int32_t>(style));
+  d_->Let(u"BorderStyle", static_cast<std::int32_t>(style));
 }
 bool ScrivetWidget::wrapText() const {
-  return Whole(d_->Get(Property::kWrapText)) != 0;
+  return Whole(d_->Get(u"WrapText")) != 0;
 }
 void ScrivetWidget::setWrapText(bool wrap) {
-  d_->Let(Property::kWrapText, wrap);
+  d_->Let(u"WrapText", wrap);
 }
 QString ScrivetWidget::picture() const {
-  return Text(d_->Get(Property::kPicture));
+  return Text(d_->Get(u"Picture"));
 }
 void ScrivetWidget::setPicture(const QString& path) {
-  d_->Let(Property::kPicture, path.toStdU16String());
+  d_->Let(u"Picture", path.toStdU16String());
 }
 
 QImage ScrivetWidget::image() const {

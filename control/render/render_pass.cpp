@@ -64,7 +64,6 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
   font.SetSize(10);
   SetCurrentX(static_cast<float>(intDrawX));
   SetCurrentY(static_cast<float>(intDrawY));
-  bEscapedRun = host::kFalse;
   bEscapedAdvance = host::kFalse;
 
   // The pass reads its own copy: a host handler of a change report may assign Caption again,
@@ -92,11 +91,9 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
     if (opener > start) {
       render::RunCut cut = render::CutRun(caption, start, opener);
       if (cut.escape == render::EscapeCase::kEscapedOpener) {
-        bEscapedRun = host::kTrue;
         bEscapedAdvance = host::kTrue;
         strEscapedRun = std::move(cut.text);
         OutputRun(strEscapedRun);
-        bEscapedRun = host::kFalse;
         // An escaped "<" with no "<" after it: that run was the caption's last.
         if (cut.tag_opener == 0) return;
       } else {
@@ -129,7 +126,8 @@ host::Hfont Scrivet::CreateRunFont() {
   const host::FontDescription& font = Font();
   const std::int32_t points = host::CInt(font.Size());
   const int dpi = host::GetDeviceCaps(hDC(), host::LOGPIXELSY);
-  intFontHeight = -host::MulDiv(points, dpi, 72);
+  // Negative: the height of the characters, not of the cell, in device pixels.
+  const std::int32_t font_height = -host::MulDiv(points, dpi, 72);
   const std::int32_t italic = host::ToFlag(font.Italic());
   const std::int32_t underline = host::ToFlag(font.Underline());
   const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
@@ -139,7 +137,7 @@ host::Hfont Scrivet::CreateRunFont() {
   constexpr std::int32_t kClipLhAngles = 16;
   constexpr std::int32_t kProofQuality = 2;
   constexpr std::int32_t kDefaultPitchAnyFamily = 0;
-  return host::CreateFontA(intFontHeight, 0, intRotate, 0, intWeight, italic, underline, strike_out,
+  return host::CreateFontA(font_height, 0, intRotate, 0, intWeight, italic, underline, strike_out,
                            kDefaultCharset, kOutTtOnlyPrecis, kClipLhAngles, kProofQuality,
                            kDefaultPitchAnyFamily, face_.utf8.c_str());
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,28 @@ TEST(ScrivetWidget, EveryPropertyByNameReachesTheControlAndSignalsItsChangeOnce)
     EXPECT_EQ(changed[0][0], c.expected);
   }
   EXPECT_EQ(widget.image().pixelColor(1, 1), QColor(Qt::green));  // the picture shows
+}
+
+// The widget's Qt properties are the control's, named as Qt names them, in the order of the
+// control's type information: a property added to the control's table and not to the widget's,
+// or the other way round, fails here.
+TEST(ScrivetWidget, ItsPropertiesAreTheControlsInTheirOrder) {
+  host::Container container;
+  host::PlacedControl& placed =
+      container.Place(host::CreateControl(u"Scrivet_Control_Demo.Scrivet"), u"Scrivet1");
+  std::vector<std::string> control;
+  for (const host::MemberInfo& member : host::LateBound(placed)->Members()) {
+    std::string name = QString::fromStdU16String(member.name).toStdString();
+    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    control.push_back(name);
+  }
+  const QMetaObject& meta = ScrivetWidget::staticMetaObject;
+  std::vector<std::string> widget;
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    widget.emplace_back(meta.property(i).name());
+  }
+  EXPECT_EQ(widget, control);
+  EXPECT_EQ(widget.size(), 9u);
 }
 
 TEST(ScrivetWidget, ChangeSignalsComeAfterTheAssignmentHasPainted) {
