@@ -38,8 +38,9 @@ std::string Shown(const Variant& value) {
     std::string operator()(bool b) const { return b ? "True" : "False"; }
     std::string operator()(std::int16_t v) const { return std::to_string(v); }
     std::string operator()(std::int32_t v) const { return std::to_string(v); }
-    std::string operator()(float v) const { return QString::number(v).toStdString(); }
-    std::string operator()(double v) const { return QString::number(v).toStdString(); }
+    // With every digit the value holds, so that the number shown is the number given.
+    std::string operator()(float v) const { return Utf8(NumberText(v)); }
+    std::string operator()(double v) const { return Utf8(NumberText(v)); }
     std::string operator()(const std::u16string& s) const { return '"' + Utf8(s) + '"'; }
   } show;
   return std::visit(show, value);

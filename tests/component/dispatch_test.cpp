@@ -106,6 +106,11 @@ TEST_F(LateBinding, UnconvertibleValuesAndUnknownMembersAreTheCallersErrors) {
        "Overflow: \"40000\" is out of the Integer range for Rotate"},
       {u"Rotate", std::int32_t{32768}, host::ErrorNumber::kOverflow,
        "Overflow: 32768 is out of the Integer range for Rotate"},
+      // A number is shown with every digit it holds: the one given, not a rounded neighbour.
+      {u"DrawX", 2147483648.0, host::ErrorNumber::kOverflow,
+       "Overflow: 2147483648 is out of the Long range for DrawX"},
+      {u"Rotate", 32767.75f, host::ErrorNumber::kOverflow,
+       "Overflow: 32767.75 is out of the Integer range for Rotate"},
       {u"WrapText", std::u16string(u"maybe"), host::ErrorNumber::kTypeMismatch,
        "Type mismatch: \"maybe\" does not convert to Boolean for WrapText"},
       {u"ForeColor", std::u16string(u"0xZZ"), host::ErrorNumber::kTypeMismatch,

@@ -14,7 +14,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "component_test_env.h"
 #include "tool_process.h"
@@ -155,6 +157,28 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        0,
        "",
        ""},
+      // The ends of every numeric value: each accepted, and one past it refused.
+      {{"--repeat", "0", "-s", "DrawX=1", "-g", "DrawX"}, 0, "DrawX=1\n", ""},
+      {{"-s", "DrawX=2147483647", "-g", "DrawX", "-s", "DrawY=-2147483648", "-g", "DrawY"},
+       0,
+       "DrawX=2147483647\nDrawY=-2147483648\n",
+       ""},
+      {{"-s", "Rotate=32767", "-g", "Rotate"}, 0, "Rotate=32767\n", ""},
+      {{"-s", "Rotate=-32768", "-g", "Rotate"}, 0, "Rotate=-32768\n", ""},
+      {{"-s", "ForeColor=0xFFFFFF", "-g", "ForeColor", "-s", "BorderStyle=1", "-g", "BorderStyle"},
+       0,
+       "ForeColor=16777215\nBorderStyle=1\n",
+       ""},
+      {{"-s", "ForeColor=0x1000000"},
+       3,
+       "",
+       "MsgBox[16] Error: Error in Scrivet1.Forecolor. Aborting...\n"
+       "  cause: Invalid property value (380)\n"},
+      {{"-s", "BorderStyle=2"},
+       3,
+       "",
+       "MsgBox[16] Error: Error in Scrivet1.BorderStyle. Aborting...\n"
+       "  cause: Invalid property value (380)\n"},
       // Mark-up errors and pictures that cannot be loaded: 3, with the platform's cause.
       {{"-s", "Caption=<w=10>Title"},
        3,
@@ -191,6 +215,39 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        2,
        "",
        QString("scrivet-render: --repeat takes a whole number of at least 0, not 'x'\n") + kTry},
+      {{"--repeat", "-1"},
+       2,
+       "",
+       QString("scrivet-render: --repeat takes a whole number of at least 0, not '-1'\n") + kTry},
+      {{"--repeat", "2147483648"},
+       2,
+       "",
+       QString("scrivet-render: --repeat takes a whole number of at least 0, not '2147483648'\n") +
+           kTry},
+      {{"--set", "DrawX=2147483648"},
+       2,
+       "",
+       QString("scrivet-render: --set DrawX=2147483648: Overflow: \"2147483648\" is out of the "
+               "Long range for DrawX\n") +
+           kTry},
+      {{"--set", "DrawY=-2147483649"},
+       2,
+       "",
+       QString("scrivet-render: --set DrawY=-2147483649: Overflow: \"-2147483649\" is out of the "
+               "Long range for DrawY\n") +
+           kTry},
+      {{"--set", "Rotate=32768"},
+       2,
+       "",
+       QString("scrivet-render: --set Rotate=32768: Overflow: \"32768\" is out of the Integer "
+               "range for Rotate\n") +
+           kTry},
+      {{"--set", "Rotate=-32769"},
+       2,
+       "",
+       QString("scrivet-render: --set Rotate=-32769: Overflow: \"-32769\" is out of the Integer "
+               "range for Rotate\n") +
+           kTry},
       {{"--set", "Colour=1"},
        2,
        "",
@@ -440,13 +497,24 @@ TEST_F(RenderTool, AReplacedFileKeepsItsPermissionsAndItsLink) {
   ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
   kept.write("earlier");
   kept.close();
-  ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   ASSERT_TRUE(QFile::link(file, link));
-  const Finished run = Render({"-s", "DrawX=45", "--save", link});
-  ASSERT_EQ(run.status, 0) << run.err.toStdString();
-  EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(QFileInfo(file).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+  // The program runs under a umask of 022 (and 077), which would take the group's and others'
+  // bits from a file made afresh: the replaced file keeps every bit it had, through the link.
+  const mode_t umask_before = ::umask(022);
+  for (const mode_t mode : {0600, 0644, 0666, 0777, 0640, 0400}) {
+    for (const mode_t program_umask : {022, 077}) {
+      SCOPED_TRACE(QString::asprintf("mode %o under umask %o", mode, program_umask).toStdString());
+      ::umask(program_umask);
+      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+      const Finished run = Render({"-s", "DrawX=45", "--save", link});
+      ASSERT_EQ(run.status, 0) << run.err.toStdString();
+      EXPECT_TRUE(QFileInfo(link).isSymLink());
+      struct stat info {};
+      ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+  }
+  ::umask(umask_before);
   EXPECT_EQ(Render({"--load", file, "-g", "DrawX"}).out, "DrawX=45\n");
 
   // A link to a file not made yet makes it and stays a link; a loop of links is refused.
@@ -561,20 +629,115 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
   }
 }
 
+// The batch exits with its worst line's status, whatever the order: 1 before 2 before 3 before 0.
+TEST_F(RenderTool, BatchExitsWithItsWorstLinesStatus) {
+  const std::map<int, QByteArray> line_of_status = {
+      {0, "{\"get\": [\"DrawX\"]}\n"},
+      {3, "{\"set\": [[\"Caption\", \"<z=abc>x\"]]}\n"},
+      {2, "not json\n"},
+      {1, "{\"out\": \"" + Path("no/such/folder/x.png").toUtf8() + "\"}\n"},
+  };
+  const struct {
+    std::vector<int> lines;
+    int exit;
+  } cases[] = {
+      {{}, 0},     {{0}, 0},    {{0, 0}, 0},          {{3}, 3},          {{0, 3}, 3},
+      {{3, 0}, 3}, {{2}, 2},    {{3, 2}, 2},          {{2, 3}, 2},       {{0, 2}, 2},
+      {{1}, 1},    {{2, 1}, 1}, {{1, 2}, 1},          {{3, 1}, 1},       {{1, 3}, 1},
+      {{0, 1}, 1}, {{1, 0}, 1}, {{0, 3, 2, 1, 0}, 1}, {{2, 3, 0, 3}, 2},
+  };
+  for (const auto& c : cases) {
+    QByteArray batch;
+    QString shown;
+    for (const int status : c.lines) {
+      batch += line_of_status.at(status);
+      shown += QString::number(status);
+    }
+    SCOPED_TRACE("line statuses " + shown.toStdString());
+    const Finished run = Render({"--batch", "-"}, {batch, -1});
+    EXPECT_EQ(run.status, c.exit) << run.out.toStdString();
+    const QStringList results = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(results.size(), qsizetype(c.lines.size()));
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(JsonLine(results[qsizetype(i)])["status"].toInt(), c.lines[i]) << i;
+    }
+  }
+}
+
+// Every line the batch must refuse gets status 2 and says why; the lines after it still run.
+TEST_F(RenderTool, BatchRefusesEveryBadLineAndGoesOn) {
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"[1]", "not a JSON object"},
+      {"{\"set\": 1}", "\"set\" is not a list of [PROPERTY, VALUE] pairs"},
+      {"{\"set\": [\"Caption\"]}", "\"set\" is not a list of [PROPERTY, VALUE] pairs"},
+      {"{\"set\": [[\"Caption\"]]}", "\"set\" is not a list of [PROPERTY, VALUE] pairs"},
+      {"{\"set\": [[\"Caption\", \"a\", \"b\"]]}",
+       "\"set\" is not a list of [PROPERTY, VALUE] pairs"},
+      {"{\"set\": [[7, \"a\"]]}", "\"set\" is not a list of [PROPERTY, VALUE] pairs"},
+      {"{\"set\": [[\"Caption\", null]]}",
+       "the value of Caption is not text, a number or true/false"},
+      {"{\"set\": [[\"Caption\", [\"a\"]]]}",
+       "the value of Caption is not text, a number or true/false"},
+      {"{\"set\": [[\"DrawX\", 2147483648]]}",
+       "set DrawX: Overflow: 2147483648 is out of the Long range for DrawX"},
+      {"{\"get\": \"Caption\"}", "\"get\" is not a list of property names"},
+      {"{\"get\": [1]}", "\"get\" is not a list of property names"},
+      {"{\"get\": [\"Colour\"]}",
+       "unknown property Colour (Object doesn't support this property or method: Colour)"},
+      {"{\"out\": 1}", "\"out\" is not a file name"},
+      // Standard output carries the answers: no picture may go there.
+      {"{\"out\": \"-\"}",
+       "\"out\": no image format for '-' (known: .png, .jpg, .jpeg, .bmp, .webp, .svg, .pdf)"},
+      {"{\"scale\": \"2\"}", "\"scale\" is not a number"},
+      {"{\"scale\": 0.2499}", "\"scale\": a number from 0.25 to 8, not 0.2499"},
+      {"{\"scale\": 8.001}", "\"scale\": a number from 0.25 to 8, not 8.001"},
+      {"{\"name\": 7}", "\"name\" is not text"},
+  };
+  QByteArray batch;
+  for (const auto& c : cases) batch += QByteArray(c.line) + "\n{\"get\": [\"DrawX\"]}\n";
+  const Finished run = Render({"--batch", "-"}, {batch, -1});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "");
+  const QStringList results = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(results.size(), qsizetype(2 * std::size(cases))) << run.out.toStdString();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    const QJsonObject refused = JsonLine(results[qsizetype(2 * i)]);
+    EXPECT_EQ(refused["line"].toInt(), int(2 * i + 1));
+    EXPECT_EQ(refused["status"].toInt(), 2);
+    EXPECT_EQ(refused["error"].toString().toStdString(), cases[i].error);
+    EXPECT_EQ(JsonLine(results[qsizetype(2 * i + 1)])["status"].toInt(), 0);
+  }
+  EXPECT_EQ(Left(), QStringList{"registry.json.lock"});  // nothing, not even a file named "-"
+}
+
 TEST_F(RenderTool, BatchRefusesALineLongerThanItsLimitAndGoesOn) {
   // A stream without line ends must not grow the process: the line is refused, read past, and
-  // the next one still runs.
-  const QByteArray batch = "{\"set\": [[\"Caption\", \"" + QByteArray(16 * 1024 * 1024, 'x') +
-                           "\"]]}\n{\"get\": [\"DrawX\"]}\n";
+  // the next one still runs. A line of 16 MB exactly, its line end not counted, is taken.
+  constexpr qsizetype kLimit = 16 * 1024 * 1024;
+  const QByteArray job = "{\"get\": [\"DrawY\"]";
+  const auto padded = [&](qsizetype size) {
+    return job + QByteArray(size - job.size() - 1, ' ') + "}";
+  };
+  const QByteArray batch = padded(kLimit) + "\n" + padded(kLimit + 1) + "\n" + padded(kLimit + 1) +
+                           "\r\n{\"get\": [\"DrawX\"]}\n";
   const Finished run = Render({"--batch", "-"}, {batch, -1});
   EXPECT_EQ(run.status, 2);
   const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2) << run.out.left(300).toStdString();
+  ASSERT_EQ(lines.size(), 4) << run.out.left(300).toStdString();
   EXPECT_EQ(lines[0].toStdString(),
-            "{\"line\":1,\"status\":2,\"get\":{},\"messages\":[],\"error\":\"the line is longer "
-            "than 16 MB\"}");
-  EXPECT_EQ(lines[1].toStdString(),
-            "{\"line\":2,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
+            "{\"line\":1,\"status\":0,\"get\":{\"DrawY\":0},\"messages\":[]}");
+  for (const int i : {1, 2}) {
+    EXPECT_EQ(lines[i].toStdString(),
+              "{\"line\":" + std::to_string(i + 1) +
+                  ",\"status\":2,\"get\":{},\"messages\":[],\"error\":\"the line is longer "
+                  "than 16 MB\"}");
+  }
+  EXPECT_EQ(lines[3].toStdString(),
+            "{\"line\":4,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
 }
 
 // Qt's parser keeps the last of a key given twice: such a line is refused, however the second
