@@ -153,30 +153,82 @@ TEST_F(ReplayedOutput, PdfTextCanBeExtracted) {
   EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("240 x 180 pts"));
 }
 
+// The size an SVG document declares, in CSS pixels (96 to the inch, as browsers take a
+// millimetre; Qt SVG's own default size takes 90).
+QSize DeclaredSize(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  while (xml.readNextStartElement()) {
+    if (xml.name() != QLatin1String("svg")) break;
+    const auto pixels = [&](const char* name) {
+      QString length = xml.attributes().value(QLatin1String(name)).toString();
+      EXPECT_TRUE(length.endsWith("mm")) << length.toStdString();
+      length.chop(2);
+      return static_cast<int>(std::lround(length.toDouble() * 96 / 25.4));
+    };
+    return QSize(pixels("width"), pixels("height"));
+  }
+  ADD_FAILURE() << "no svg element in " << path.toStdString();
+  return {};
+}
+
+// The picture a file holds, as pixels: an SVG drawn by Qt SVG at the size it declares, a PDF by
+// poppler at 96 dots to the inch.
+QImage Drawn(const QString& path) {
+  if (path.endsWith(".svg")) {
+    QSvgRenderer renderer(path);
+    EXPECT_TRUE(renderer.isValid()) << path.toStdString();
+    QImage drawn(DeclaredSize(path), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+    return drawn;
+  }
+  if (path.endsWith(".pdf")) {
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "96", "-png", "-singlefile", path, path});
+    EXPECT_TRUE(raster.waitForFinished(30000));
+    EXPECT_EQ(raster.exitCode(), 0) << raster.readAllStandardError().toStdString();
+    return QImage(path + ".png");
+  }
+  return QImage(path);
+}
+
 // At another scale the picture has that many times the pixels and the text stands where it
-// stood, that many times further from the corner: the same layout, drawn afresh.
+// stood, that many times further from the corner: the same layout, drawn afresh, in every
+// format. The ends of the scale's range are taken too.
 TEST_F(ReplayedOutput, OtherScalesKeepTheLayout) {
   Render("one.png");
   const QImage one(Path("one.png"));
   const QRect ink = TextInk(one);
   ASSERT_TRUE(ink.isValid());
-  for (const double scale : {2.0, 0.5, 3.0}) {
-    const QString name = QString("scaled-%1.png").arg(scale);
-    Render(name, {"--scale", QString::number(scale)});
-    const QImage scaled(Path(name));
-    EXPECT_EQ(scaled.size(), QSize(std::lround(320 * scale), std::lround(240 * scale))) << scale;
+  const struct {
+    const char* suffix;
+    double scale;
+    bool layout;  // whether the text's place is compared; a JPEG's blur or 80 x 60 pixels are not
+  } cases[] = {
+      {"png", 2, true},     {"png", 0.5, true}, {"png", 3, true},   {"png", 8, true},
+      {"png", 0.25, false}, {"jpg", 2, false},  {"svg", 2, true},   {"svg", 0.5, true},
+      {"svg", 8, true},     {"pdf", 2, true},   {"pdf", 0.5, true}, {"pdf", 0.25, false},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString("scaled-%1.%2").arg(c.scale).arg(c.suffix);
+    SCOPED_TRACE(name.toStdString());
+    Render(name, {"--scale", QString::number(c.scale)});
+    const QImage scaled = Drawn(Path(name));
+    EXPECT_EQ(scaled.size(), QSize(std::lround(320 * c.scale), std::lround(240 * c.scale)));
+    if (!c.layout) continue;
     // Within a pixel of the surface: a cached run at scale 1 lands within an eighth of a pixel.
-    ExpectSameLayout(TextInk(scaled, static_cast<int>(std::ceil(scale))), ink, scale,
-                     static_cast<int>(std::ceil(scale)) + 1, name.toUtf8().constData());
-    const int corner = static_cast<int>(10 * scale);
-    EXPECT_EQ(scaled.pixel(corner, corner), qRgb(255, 255, 0)) << scale;  // the picture, scaled
+    const int slack = static_cast<int>(std::ceil(c.scale));
+    ExpectSameLayout(TextInk(scaled, slack), ink, c.scale, slack + 1, name.toUtf8().constData());
+    const int corner = static_cast<int>(10 * c.scale);
+    EXPECT_EQ(scaled.pixel(corner, corner), qRgb(255, 255, 0));  // the picture, scaled
   }
-  Render("scaled.jpg", {"--scale", "2"});
-  EXPECT_EQ(QImage(Path("scaled.jpg")).size(), QSize(640, 480));
 }
 
 TEST_F(ReplayedOutput, AScaleOutsideItsRangeIsABadCommandLine) {
-  for (const char* scale : {"0.1", "9", "x", "", "2x", "nan"}) {
+  for (const char* scale : {"0.1", "0.2499", "8.001", "9", "x", "", "2x", "nan", "-1"}) {
     const Finished run = component_test::RunTool(
         SCRIVET_RENDER, {"--set", "Caption=a", "--scale", scale, "--out", Path("a.png")},
         registry_.path());
