@@ -22,6 +22,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <tuple>
+
 #include "component_test_env.h"
 #include "host/component.h"
 #include "host/errors.h"
@@ -157,6 +159,20 @@ TEST_F(HostileFiles, ReadersRefuseFilesLargerThanTheirLimitBeforeReading) {
                    "the file is larger than 256 MB"},
        }) {
     ExpectRefused(refusal, env);
+  }
+  // At its limit exactly a file is read, and what refuses it then is what it holds.
+  for (const auto& [reader, path, words] : {
+           std::tuple{"registry", Sparse("registry-16", 16 * megabyte),
+                      QStringLiteral("The registry file %1 is damaged: illegal value at offset 1")},
+           std::tuple{"form", Sparse("form-16", 16 * megabyte),
+                      QStringLiteral("Invalid form file '%1': illegal value (line 1, column 2)")},
+           std::tuple{"picture", Sparse("picture-256", 256 * megabyte),
+                      QStringLiteral("Invalid picture: '%1': Unsupported image format")},
+       }) {
+    SCOPED_TRACE(reader);
+    const Timed run = RunTimed(QStringLiteral(SCRIVET_TEST_READ), {reader, path}, env);
+    EXPECT_EQ(run.finished.status, 1) << run.finished.err.toStdString();
+    EXPECT_TRUE(run.finished.out.startsWith(words.arg(path))) << run.finished.out.toStdString();
   }
 }
 

@@ -362,6 +362,42 @@ TEST_F(RenderTool, DashIsTheStandardStreams) {
   EXPECT_EQ(QImage::fromData(run.raw_out, "PNG").size(), QSize(320, 240));
 }
 
+// A value read from a file or standard input is at most 16 MB: one of 16 MB exactly is taken
+// (blanks around a number are allowed), one byte more is refused before it is read.
+TEST_F(RenderTool, AnInputOf16MBIsTakenAndOneByteMoreRefused) {
+  constexpr qsizetype kLimit = 16 * 1024 * 1024;
+  const auto value = [](qsizetype size) { return "12" + QByteArray(size - 2, ' '); };
+  QFile at(Path("at.txt")), past(Path("past.txt"));
+  ASSERT_TRUE(at.open(QIODevice::WriteOnly) && past.open(QIODevice::WriteOnly));
+  at.write(value(kLimit));
+  past.write(value(kLimit + 1));
+  at.close();
+  past.close();
+  const struct {
+    QString file;
+    QByteArray input;
+    int status;
+    QString out, err;
+  } cases[] = {
+      {at.fileName(), {}, 0, "DrawX=12\n", ""},
+      {past.fileName(),
+       {},
+       1,
+       "",
+       "scrivet-render: Cannot read '" + past.fileName() + "': it is larger than 16 MB\n"},
+      {"-", value(kLimit), 0, "DrawX=12\n", ""},
+      {"-", value(kLimit + 1), 1, "",
+       "scrivet-render: Cannot read standard input: it is larger than 16 MB\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.file + " of " + QString::number(c.input.size())).toStdString());
+    const Finished run = Render({"--set-file", "DrawX=" + c.file, "-g", "DrawX"}, {c.input, -1});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(RenderTool, GetPrintsTheWholeValueAndOneLineEnd) {
   QFile caption(Path("caption.txt"));
   ASSERT_TRUE(caption.open(QIODevice::WriteOnly));

@@ -244,4 +244,35 @@ TEST_F(PictureTest, HugeDeclaredDimensionsAreRefusedBeforeDecoding) {
       << message;
 }
 
+// Each bound at its limit is taken and one pixel past it refused: a side alone (a wide picture,
+// a tall one), and the memory bound (four bytes a pixel) with both sides within theirs.
+TEST_F(PictureTest, EachSizeBoundTakesItsLimitAndRefusesOnePixelMore) {
+  const struct {
+    int width, height;
+    const char* refusal;  // nullptr: loaded
+  } cases[] = {
+      {16384, 1, nullptr},    {16385, 1, "16385 x 1 pixels is larger than 16384 x 16384"},
+      {1, 16384, nullptr},    {1, 16385, "1 x 16385 pixels is larger than 16384 x 16384"},
+      {16384, 4096, nullptr}, {16384, 4097, "16384 x 4097 pixels would take more than 256 MB"},
+      {4096, 16384, nullptr}, {4097, 16384, "4097 x 16384 pixels would take more than 256 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    // One bit a pixel, so that the files and the writer stay small.
+    QImage image(c.width, c.height, QImage::Format_Mono);
+    image.fill(1);
+    const QString path = Path(QStringLiteral("bound.png"));
+    ASSERT_TRUE(image.save(path, "png"));
+    if (c.refusal) {
+      std::string message;
+      EXPECT_EQ(ErrorOf(path, &message), host::ErrorNumber::kInvalidPicture);
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    } else {
+      const host::Picture picture = host::LoadPicture(U(path));
+      EXPECT_EQ(picture.WidthPixels(), c.width);
+      EXPECT_EQ(picture.HeightPixels(), c.height);
+    }
+  }
+}
+
 }  // namespace
