@@ -185,6 +185,13 @@ TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
   other_machine[18] = char(0xB7), other_machine[19] = 0;  // EM_AARCH64, little-endian
   QByteArray program = library;
   program[16] = ET_EXEC, program[17] = 0;
+  QByteArray object = library;
+  object[16] = ET_REL, object[17] = 0;
+  // One field changed alone in each: the class, the byte order.
+  QByteArray thirty_two_bit = library;
+  thirty_two_bit[EI_CLASS] = ELFCLASS32;
+  QByteArray big_endian = library;
+  big_endian[EI_DATA] = ELFDATA2MSB;
   const std::pair<QString, QString> files[] = {
       {Write("cut-40", library.left(40)), "it is cut off: 40 bytes, shorter than an ELF header"},
       {Write("cut-1k", library.left(1024)), "it is cut off: "},
@@ -193,6 +200,10 @@ TEST_F(HostileFiles, LibrariesCutShortOrForeignAreRefusedBeforeTheyAreMapped) {
       {Write("cut-end", library.chopped(1)), "it is cut off: the table of sections ends at byte "},
       {Write("aarch64", other_machine), "it is built for another machine (ELF machine 183; "},
       {Write("program", program), "it is not a shared library"},
+      {Write("object", object), "it is not a shared library"},
+      {Write("32-bit", thirty_two_bit),
+       "it is a 32-bit library, and this program loads 64-bit ones"},
+      {Write("big-endian", big_endian), "it is built for the other byte order"},
       {Write("text", "just text\n"), "it is not a library (not an ELF file)"},
   };
   for (const auto& [path, reason] : files) {
