@@ -576,7 +576,9 @@ TEST(RotatedPrint, DecorationsFollowTheRotatedBaseline) {
 
 // The underline hangs below the letters' feet where the font puts it: its top edge lies below
 // the baseline, and at large sizes a regular weight leaves rows of background between a stem's
-// foot and the line (a line centred on its own top fuses with the feet).
+// foot and the line (a line centred on its own top fuses with the feet). Its place and thickness
+// are the font's own: the post table's underlinePosition (the line's top, above the baseline)
+// and underlineThickness, in font units.
 TEST(Decorations, TheUnderlineHangsBelowTheFeet) {
   struct Case {
     int height, weight;
@@ -606,6 +608,22 @@ TEST(Decorations, TheUnderlineHangsBelowTheFeet) {
     EXPECT_GT(line.top(), foot) << name.toStdString();
     EXPECT_GE(background, c.background_rows) << name.toStdString();
     EXPECT_LT(y, underlined.height()) << name.toStdString();  // the line is there below it
+
+    QFont reference("Liberation Sans");
+    reference.setPixelSize(-c.height);
+    reference.setWeight(QFont::Weight(c.weight));
+    const QRawFont raw = QRawFont::fromFont(reference);
+    const QByteArray post = raw.fontTable("post");
+    ASSERT_GE(post.size(), 12);
+    const double scale = -c.height / raw.unitsPerEm();
+    const double top = qFromBigEndian<qint16>(post.constData() + 8) * scale;
+    const double thickness = qFromBigEndian<qint16>(post.constData() + 10) * scale;
+    const double baseline = pen.y() + QFontMetricsF(reference).ascent();
+    // A column under the blanks, where the line is all there is.
+    const ColumnInk ink =
+        InkOfColumn(underlined, letter.right() + 4, pen.y(), underlined.height() - 1);
+    EXPECT_NEAR(ink.thickness, thickness, 0.3) << name.toStdString();
+    EXPECT_NEAR(ink.centre - baseline, -top + thickness / 2, 0.3) << name.toStdString();
   }
 }
 
