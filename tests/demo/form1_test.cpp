@@ -12,6 +12,7 @@
 #include "demo_form.h"
 #include "demo_test_env.h"
 #include "host/component.h"
+#include "host/form.h"
 #include "host/form_runtime.h"
 #include "host/message_service.h"
 
@@ -67,6 +68,12 @@ TEST_F(Form1Test, LoadWorksOutTheThreeTextsOnce) {
   EXPECT_TRUE(boxes_.shown.empty());
   // Before the first tick the control shows its default, empty caption.
   EXPECT_EQ(CaptionOf(*form), u"");
+  // Its timer turns the sample line every 150 ms.
+  const host::FormDesign design = host::ReadFormFile(SCRIVET_DEMO_FORM);
+  ASSERT_EQ(design.timers.size(), 1u);
+  EXPECT_EQ(design.timers[0].name, u"Timer1");
+  EXPECT_EQ(design.timers[0].interval, 150);
+  EXPECT_TRUE(design.timers[0].enabled);
 }
 
 TEST_F(Form1Test, UnderADecimalCommaTheTextsUseTheComma) {

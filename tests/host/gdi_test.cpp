@@ -188,8 +188,12 @@ TEST(ResolvedFonts, MapsHeightWeightStylesAndEscapement) {
   EXPECT_TRUE(QFontInfo(cell->font).italic());
   EXPECT_TRUE(QFontInfo(cell->font).bold());
 
-  // Absurd heights are painted at a bounded size.
-  EXPECT_EQ(QFontInfo(resolve(INT_MIN, 0, 400, 0)->font).pixelSize(), gdi::kMaxFontPixels);
+  // Heights past the largest a font description asks for, 2160 points at 96 dpi (2880 pixels),
+  // are painted at that size; that one itself is painted as it is.
+  for (const int height : {-2880, -2881, INT_MIN}) {
+    EXPECT_EQ(QFontInfo(resolve(height, 0, 400, 0)->font).pixelSize(), 2880) << height;
+  }
+  EXPECT_EQ(QFontInfo(resolve(-2879, 0, 400, 0)->font).pixelSize(), 2879);
   EXPECT_GT(QFontInfo(resolve(0, 0, 400, 0)->font).pixelSize(), 0);
   EXPECT_EQ(resolve(-13, 0, INT_MAX, 0)->font.weight(), 1000);
 }

@@ -230,8 +230,9 @@ TEST(Colours, QBColorTableAndRGB) {
 TEST(FontDescription, RefusesSizesOutsideItsRange) {
   FontDescription font;
   font.SetSize(10.5);
-  for (double bad : {0.0, -1.0, FontDescription::kMaxSize + 0.01, 1e300,
-                     std::numeric_limits<double>::quiet_NaN()}) {
+  // The largest size is 2160 points; any size above 0 up to it is taken.
+  for (double bad :
+       {0.0, -1.0, -0.001, 2160.001, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
     try {
       font.SetSize(bad);
       ADD_FAILURE() << "accepted " << bad;
@@ -240,8 +241,10 @@ TEST(FontDescription, RefusesSizesOutsideItsRange) {
     }
   }
   EXPECT_EQ(font.Size(), 10.5);
-  font.SetSize(FontDescription::kMaxSize);
-  EXPECT_EQ(font.Size(), FontDescription::kMaxSize);
+  for (double good : {2160.0, 0.001}) {
+    font.SetSize(good);
+    EXPECT_EQ(font.Size(), good);
+  }
 }
 
 // Upper-casing is Unicode's default mapping in every locale: under a Turkish locale "<i>" must

@@ -409,6 +409,28 @@ TEST(UserControlSize, ResizesKeepTheDrawingAndReportOnlyRealChanges) {
   EXPECT_EQ(control.resizes, 3);
 }
 
+// A side is at most 4096 pixels, 61440 twips, each alone (a wide surface, a tall one); a twip
+// more is refused and changes nothing.
+TEST(UserControlSize, EachSideTakesItsLimitAndRefusesATwipMore) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "tall");
+    UserControl control;
+    const auto set = [&](float twips) {
+      if (wide) {
+        control.SetWidth(twips);
+      } else {
+        control.SetHeight(twips);
+      }
+    };
+    set(61440);
+    control.Print(u"x");
+    EXPECT_EQ(host::SurfaceOf(control).Drawing().size(),
+              wide ? QSize(4096, 240) : QSize(320, 4096));
+    EXPECT_THROW(set(61441), PlatformError);
+    EXPECT_EQ(wide ? control.Width() : control.Height(), 61440.0f);
+  }
+}
+
 class FakeSite : public Site {
  public:
   std::u16string ExtenderName() const override { return u"Scrivet1"; }
