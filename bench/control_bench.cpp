@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "fixed_iterations.h"
-#include "host/control_hosting.h"
 #include "host/site.h"
 #include "reference_renderer.h"
 #include "scrivet.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 #ifdef SCRIVET_BENCH_PANGO
 #include "pango_renderer.h"

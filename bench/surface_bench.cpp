@@ -3,7 +3,7 @@
 #include "demo_runs.h"
 #include "fixed_iterations.h"
 #include "gdi/caches.h"
-#include "host/control_hosting.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "common/qt_text.h"
 #include "common/units.h"
 #include "host/component.h"
-#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/form.h"
 #include "host/runtime.h"
+#include "surface/control_hosting.h"
 
 namespace host {
 

@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "host/qt_embedding.h"
 #include "picture/png_writer.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
 

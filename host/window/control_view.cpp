@@ -6,9 +6,9 @@
 
 #include "common/units.h"
 #include "host/container.h"
-#include "host/control_hosting.h"
 #include "host/message_service.h"
 #include "host/types.h"
+#include "surface/control_hosting.h"
 #include "surface/pixel_areas.h"
 #include "surface/surface.h"
 

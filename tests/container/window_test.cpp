@@ -21,11 +21,11 @@
 
 #include "host/component.h"
 #include "host/container.h"
-#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/form_runtime.h"
 #include "host/message_service.h"
 #include "host/user_control.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 #include "window/control_view.h"
 #include "window/message_box.h"

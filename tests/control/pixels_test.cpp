@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "control_fixture.h"
-#include "host/control_hosting.h"
 #include "image_comparison.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 
 namespace scrivet::testing {

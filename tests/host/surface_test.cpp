@@ -12,7 +12,6 @@
 
 #include "gdi/caches.h"
 #include "gdi/font_resolution.h"
-#include "host/control_hosting.h"
 #include "host/errors.h"
 #include "host/gdi.h"
 #include "host/observer.h"
@@ -20,6 +19,7 @@
 #include "host/user_control.h"
 #include "image_comparison.h"
 #include "picture/picture_image.h"
+#include "surface/control_hosting.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
 

@@ -1,5 +1,6 @@
-// What the container and programs do to a user control that the control itself never does: site
-// it, and reach the platform's surface behind it (its image, change notification).
+// What the platform's rooms do to a user control that the control itself never does
+// (platform-internal): the container sites it, and the windows and pictures of a surface reach
+// the surface behind it (its image, change notification).
 #pragma once
 
 #include "host/user_control.h"
