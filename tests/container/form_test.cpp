@@ -160,6 +160,47 @@ TEST_F(FormFileTest, DamagedDocumentsGiveAClearError) {
   }
 }
 
+// Each number of a document is taken at both ends of its range, and refused one past either.
+TEST_F(FormFileTest, EveryNumberTakesItsEndsAndRefusesOnePast) {
+  const auto document = [](const char* where, const char* field, double value) {
+    const std::string number = QString::number(value, 'f', 0).toStdString();
+    const std::string set = std::string("\"") + field + "\": " + number;
+    if (std::string_view(where) == "form") {
+      return R"({"format": "scrivet-form", )" + set + "}";
+    }
+    if (std::string_view(where) == "timer") {
+      return R"({"format": "scrivet-form", "timers": [{"name": "t", )" + set + "}]}";
+    }
+    return R"({"format": "scrivet-form", "controls": [{"name": "a", )" + set + "}]}";
+  };
+  const struct {
+    const char* where;
+    const char* field;
+    double low, high;
+  } cases[] = {
+      {"control", "left", -1e7, 1e7},  {"control", "top", -1e7, 1e7},
+      {"control", "width", 0, 1e7},    {"control", "height", 0, 1e7},
+      {"form", "clientWidth", 0, 1e7}, {"form", "clientHeight", 0, 1e7},
+      {"timer", "interval", 0, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (const double end : {c.low, c.high}) {
+      EXPECT_NO_THROW(host::ParseFormText(document(c.where, c.field, end), "form")) << end;
+    }
+    for (const double past : {c.low - 1, c.high + 1}) {
+      try {
+        host::ParseFormText(document(c.where, c.field, past), "form");
+        ADD_FAILURE() << "took " << past;
+      } catch (const host::PlatformError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"" + std::string(c.field) + "\" must be from"),
+                  std::string::npos)
+            << error.what();
+      }
+    }
+  }
+}
+
 TEST_F(FormFileTest, FilesThatCannotBeReadOrWrittenSaySo) {
   const std::string missing = Path("missing.json");
   try {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi/caches.h"
@@ -20,6 +21,7 @@
 #include "image_comparison.h"
 #include "picture/picture_image.h"
 #include "surface/control_hosting.h"
+#include "surface/drawing_record.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
 
@@ -997,6 +999,32 @@ TEST(Replay, AnIncompleteRecordIsRefused) {
   flooded.Cls();
   flooded.Print(u"x");
   EXPECT_EQ(refusal(SurfaceOf(flooded)), "replayed");
+}
+
+// The record's bounds, 65536 runs and 4194304 characters (1 << 16 and 1 << 22): a record at
+// either is whole, and one run or one character more makes it incomplete.
+TEST(Replay, TheRecordIsWholeAtItsBoundsAndIncompletePastThem) {
+  const gdi::LazyFont font(gdi::DescriptionFontKey(FontDescription()));
+  const struct {
+    const char* name;
+    std::vector<std::pair<qsizetype, qsizetype>> runs;  // how many runs of how many characters
+    bool whole;
+  } cases[] = {
+      {"65536 runs", {{65536, 1}}, true},
+      {"65537 runs", {{65537, 1}}, false},
+      {"4194304 characters in one run", {{1, 4194304}}, true},
+      {"4194305 characters in one run", {{1, 4194305}}, false},
+      {"4194304 characters, then one more", {{64, 65536}, {1, 1}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingRecord record;
+    for (const auto& [count, length] : c.runs) {
+      const QString text(length, QLatin1Char('x'));
+      for (qsizetype i = 0; i < count; ++i) record.AddRun(font, text, Qt::black, {}, 0);
+    }
+    EXPECT_EQ(record.Incomplete(), !c.whole);
+  }
 }
 
 // Runs, fonts and measurements that never repeat fill the caches and then push out the oldest:
