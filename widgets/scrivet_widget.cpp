@@ -89,11 +89,12 @@ constexpr std::array<WidgetProperty, 9> kProperties{{
     {u"Picture", [](ScrivetWidget& w) { Q_EMIT w.pictureChanged(w.picture()); }},
 }};
 
-// A property by its name, which must be one of the list: another does not compile.
+// A property by its name, which must be one of the list: another does not compile. Made from
+// the name itself, so that a call reads Get(u"Caption").
 class Property {
  public:
   template <std::size_t N>
-  consteval Property(const char16_t (&name)[N]) : index_(IndexOf({name, N - 1})) {}  // NOLINT
+  consteval Property(const char16_t (&name)[N]) : index_(IndexOf({name, N - 1})) {}
   std::size_t index() const { return index_; }
   std::u16string_view name() const { return kProperties[index_].name; }
 
