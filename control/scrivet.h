@@ -58,8 +58,9 @@ class Scrivet : public host::UserControl {
   // What ApplyTag tells the render pass.
   enum class TagOutcome { kGoOn, kEndPass };
 
-  // Caption Let without its frame: store, report, clear and paint run by run.
-  void RenderPass(const std::u16string& strNewValue);
+  // Caption Let without its frame: store, report, clear and paint run by run, scanning a copy
+  // of the caption kept in `caption`.
+  void RenderPass(const std::u16string& strNewValue, std::u16string& caption);
   // Makes the font object for the next run from the font description, intWeight and intRotate.
   host::Hfont CreateRunFont();
   // Prints one run at the pen, or hands a copy of it to PrintWrapped when wrapping is on.

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tools::BatchResultLine result;
   result.line = 1;
   result.get = job.set;
-  for (const auto& name : job.get) result.messages.push_back({name, name});
+  for (const auto& name : job.get) result.messages.push_back({name, name, name.size()});
   const std::string text = tools::BatchResultText(result);
   if (text.find('\n') != std::string::npos) scrivet::fuzz::Fail("a result spans two lines");
   const QJsonDocument document =

@@ -55,7 +55,8 @@ tools::BatchResultLine ResultLine(long number, const JobResult& result) {
   line.status = result.status;
   line.get = result.gets;
   for (const Message& message : result.messages) {
-    tools::BatchMessage shown{message.text, std::nullopt};
+    tools::BatchMessage shown{message.text, std::nullopt, std::nullopt};
+    if (message.place) shown.at = message.place->at;
     if (message.cause) {
       std::u16string cause = message.cause->description + u" (";
       cause += tools::FromUtf8(std::to_string(message.cause->number)) + u")";

@@ -52,11 +52,12 @@ class HeadlessMessages final : public host::MessageService {
 
   int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
     if (quiet) return host::kMsgBoxResultOk;
-    Message message{std::u16string(prompt), std::nullopt};
+    Message message{std::u16string(prompt), std::nullopt, host::PlaceOfMessage()};
     if (const host::ErrObject* cause = host::Err()) message.cause = *cause;
     if (echo_) {
       const std::string lines =
-          host::HeadlessBoxLines(prompt, buttons, title, message.cause ? &*message.cause : nullptr);
+          host::HeadlessBoxLines(prompt, buttons, title, message.cause ? &*message.cause : nullptr,
+                                 message.place ? &*message.place : nullptr);
       std::fwrite(lines.data(), 1, lines.size(), stderr);
       std::fflush(stderr);
     }

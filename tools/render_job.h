@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/message_service.h"
 #include "host/runtime.h"
 #include "host/variant.h"
 
@@ -47,6 +48,7 @@ struct Job {
 struct Message {
   std::u16string text;
   std::optional<host::ErrObject> cause;
+  std::optional<host::MessagePlace> place;  // where in the caption the message comes from
 };
 
 struct JobResult {

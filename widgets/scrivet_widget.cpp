@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -115,7 +117,10 @@ class WidgetMessages final : public host::MessageService {
  public:
   explicit WidgetMessages(ScrivetWidget& owner) : owner_(owner) {}
   int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
-    MessageBoxRequest request(ToQString(prompt), buttons, ToQString(title));
+    const std::optional<host::MessagePlace> place = host::PlaceOfMessage();
+    MessageBoxRequest request(
+        ToQString(prompt), buttons, ToQString(title),
+        place ? static_cast<int>(std::min<std::size_t>(place->at, INT_MAX)) : 0);
     Q_EMIT owner_.messageBoxRequested(&request);
     if (request.answered()) return request.answer();
     return host::ShowMessageBox(&owner_, prompt, buttons, title);

@@ -31,7 +31,13 @@ float ToSingle(double value) {
 }  // namespace
 
 void Scrivet::LetCaption(const std::u16string& strNewValue) {
-  RunMember(*this, Member::kCaption, [&] { RenderPass(strNewValue); });
+  // The pass scans a copy of the caption that lives here, beyond the pass: the report of a tag
+  // that failed comes after the pass has unwound, and still shows where the tag stands. A pass
+  // started inside another (a host's handler of a change report) gives its caller's place back.
+  const host::CaptionPlace caller = host::CurrentCaptionPlace();
+  std::u16string scanned;
+  RunMember(*this, Member::kCaption, [&] { RenderPass(strNewValue, scanned); });
+  host::SetCaptionPlace(caller);
   // A colour tag whose colour never reached ForeColor would leave the guard set, and the host's
   // next ForeColor write would then skip its re-render. The pass is over: no colour tag of it
   // can still be on its way (ControlTest.RenderPassClearsColourTagGuard).
@@ -48,7 +54,7 @@ void Scrivet::ReRender() {
   LetCaption(strCaption);
 }
 
-void Scrivet::RenderPass(const std::u16string& strNewValue) {
+void Scrivet::RenderPass(const std::u16string& strNewValue, std::u16string& caption) {
   strCaption = strNewValue;
   PropertyChanged(u"Caption");
   Cls();
@@ -68,7 +74,7 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
 
   // The pass reads its own copy: a host handler of a change report may assign Caption again,
   // and the scan must not see the text change under it.
-  const std::u16string caption = strCaption;
+  caption = strCaption;
   std::size_t opener = render::FindFrom(caption, u'<', 1);
   if (opener == 0) {
     // No tag: backslashes and ">" are plain text, and the whole caption is one run.
@@ -103,6 +109,8 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
       opener = cut.tag_opener;
     }
 
+    // From its "<" to the pen advance after it, whatever a box says comes from this tag.
+    host::SetCaptionPlace({caption, opener});
     const std::size_t close = render::FindFrom(caption, u'>', opener + 1);
     if (close == 0) {
       ShowMarkupMessage(u"Missing '>' in ", u".Caption");
@@ -116,6 +124,7 @@ void Scrivet::RenderPass(const std::u16string& strNewValue) {
     // (ControlTest.XTagMovesTheBaseOfTheRotatedAdvance).
     if (intRotate != 0) AdvancePen(bEscapedAdvance == host::kTrue ? strEscapedRun : run);
     bEscapedAdvance = host::kFalse;
+    host::SetCaptionPlace({});
 
     start = close + 1;
     opener = render::FindFrom(caption, u'<', close + 1);

@@ -18,6 +18,7 @@
 #include "host/errors.h"
 #include "host/message_service.h"
 #include "host/observer.h"
+#include "runtime/message_place.h"
 
 namespace host {
 namespace {
@@ -166,11 +167,14 @@ constexpr std::array<OleColor, 16> kConsoleColours = {
 };
 
 thread_local std::optional<ErrObject> pending_err;
+thread_local CaptionPlace caption_place;
 
-// Without a service, a box is answered with OK and written to standard error, its cause after it.
-int AnswerOnStandardError(std::u16string_view prompt, int buttons, std::u16string_view title) {
+// Without a service, a box is answered with OK and written to standard error, its cause and its
+// place after it.
+int AnswerOnStandardError(std::u16string_view prompt, int buttons, std::u16string_view title,
+                          const MessagePlace* place) {
   const std::string lines =
-      HeadlessBoxLines(prompt, buttons, title, pending_err ? &*pending_err : nullptr);
+      HeadlessBoxLines(prompt, buttons, title, pending_err ? &*pending_err : nullptr, place);
   std::fwrite(lines.data(), 1, lines.size(), stderr);
   std::fflush(stderr);
   return kMsgBoxResultOk;
@@ -179,14 +183,24 @@ int AnswerOnStandardError(std::u16string_view prompt, int buttons, std::u16strin
 }  // namespace
 
 std::string HeadlessBoxLines(std::u16string_view prompt, int buttons, std::u16string_view title,
-                             const ErrObject* cause) {
+                             const ErrObject* cause, const MessagePlace* place) {
   QString text =
       QStringLiteral("MsgBox[%1] %2: %3\n").arg(buttons).arg(ToQString(title), ToQString(prompt));
   if (cause) {
     text +=
         QStringLiteral("  cause: %1 (%2)\n").arg(ToQString(cause->description)).arg(cause->number);
   }
-  return text.toStdString();
+  std::string lines = text.toStdString();
+  if (place) lines += PlaceLines(*place);
+  return lines;
+}
+
+void SetCaptionPlace(CaptionPlace place) noexcept {
+  caption_place = place.position == 0 ? CaptionPlace{} : place;
+}
+
+CaptionPlace CurrentCaptionPlace() noexcept {
+  return caption_place;
 }
 
 void SetErr(ErrorNumber number, std::string_view description) noexcept {
@@ -218,16 +232,21 @@ const ErrObject* Err() {
 }
 
 int MsgBox(std::u16string_view prompt, int buttons, std::u16string_view title) {
-  if (auto* observer = CurrentPlatformObserver()) {
-    if (const ErrObject* cause = Err()) observer->OnError(cause->number, cause->description);
-    observer->OnMsgBox(prompt, buttons, title);
-  }
   // Cleared on every path out, a throwing service's too, so no later box shows a stale cause.
   struct Clear {
     ~Clear() { ClearErr(); }
   } clear;
+  if (auto* observer = CurrentPlatformObserver()) {
+    const ErrObject* cause = Err();
+    const CaptionPlace place = CurrentCaptionPlace();
+    if (cause != nullptr || place.position != 0) {
+      observer->OnError(cause, place.position == 0 ? 0 : CharacterAt(place));
+    }
+    observer->OnMsgBox(prompt, buttons, title);
+  }
   if (auto* service = CurrentMessageService()) return service->Show(prompt, buttons, title);
-  return AnswerOnStandardError(prompt, buttons, title);
+  const std::optional<MessagePlace> place = PlaceOfMessage();
+  return AnswerOnStandardError(prompt, buttons, title, place ? &*place : nullptr);
 }
 
 OleColor RGB(int red, int green, int blue) {

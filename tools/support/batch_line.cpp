@@ -179,6 +179,7 @@ std::string BatchResultText(const BatchResultLine& result) {
   for (const BatchMessage& message : result.messages) {
     QJsonObject json{{"text", ToQString(message.text)}};
     if (message.cause) json[QLatin1String("cause")] = ToQString(*message.cause);
+    if (message.at) json[QLatin1String("at")] = static_cast<qint64>(*message.at);
     messages.append(json);
   }
   text += QJsonDocument(messages).toJson(QJsonDocument::Compact);

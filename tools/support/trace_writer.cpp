@@ -59,8 +59,14 @@ void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_af
       {{"text", ToQString(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
 }
 
-void TraceWriter::OnError(int number, std::u16string_view description) {
-  Write(out_, "Error", {{"number", number}, {"description", ToQString(description)}});
+void TraceWriter::OnError(const ErrObject* cause, std::size_t at) {
+  QJsonObject fields;
+  if (at != 0) fields[QLatin1String("at")] = static_cast<qint64>(at);
+  if (cause != nullptr) {
+    fields[QLatin1String("number")] = cause->number;
+    fields[QLatin1String("description")] = ToQString(cause->description);
+  }
+  Write(out_, "Error", fields);
 }
 
 void TraceWriter::OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) {

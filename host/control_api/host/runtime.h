@@ -2,6 +2,7 @@
 // number conversions. Conversions and QBColor raise PlatformError on bad input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ inline constexpr int kMsgBoxResultOk = 1;
 
 // Shows a modal message box through the process's message service; returns the button pressed.
 // A pending Err is the box's cause: the observer sees it (OnError) before the box, a service can
-// read it while it shows the box, and the box clears it.
+// read it while it shows the box, and the box clears it. The caption place, when one is set, is
+// where the box's message comes from; the observer and the service see it the same way.
 SCRIVET_PLATFORM_EXPORT int MsgBox(std::u16string_view prompt, int buttons,
                                    std::u16string_view title);
 
@@ -35,6 +37,18 @@ SCRIVET_PLATFORM_EXPORT void SetErr(const ErrObject& error) noexcept;
 SCRIVET_PLATFORM_EXPORT void ClearErr();
 // The pending error, or null. Per thread, as the frames that set it are.
 SCRIVET_PLATFORM_EXPORT const ErrObject* Err();
+
+// Where in its caption a control is at work, for every box it shows meanwhile: a mark-up message
+// then says which tag it comes from. The caption is the text being painted, which must outlive
+// the place (the control sets another, or none, before its text goes); the position is that of
+// the tag's "<", in the caption's UTF-16 characters from 1; 0 is no place.
+struct CaptionPlace {
+  std::u16string_view caption;
+  std::size_t position = 0;
+};
+// Per thread, as the boxes are; never throws, so that a pass can set it on every path.
+SCRIVET_PLATFORM_EXPORT void SetCaptionPlace(CaptionPlace place) noexcept;
+SCRIVET_PLATFORM_EXPORT CaptionPlace CurrentCaptionPlace() noexcept;
 
 SCRIVET_PLATFORM_EXPORT OleColor RGB(int red, int green, int blue);
 // The sixteen classic console colours; an index outside 0-15 raises kInvalidProcedureCall.

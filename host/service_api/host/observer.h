@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "host/export.h"
+#include "host/runtime.h"
 #include "host/types.h"
 
 namespace host {
@@ -27,8 +29,10 @@ class SCRIVET_PLATFORM_EXPORT PlatformObserver {
   virtual void OnDeleteObject(Hgdiobj /*object*/) {}
   virtual void OnPrint(std::u16string_view /*text*/, float /*x*/, float /*y*/, float /*x_after*/,
                        float /*y_after*/) {}
-  // The platform error a failure frame caught, just before the box that reports it.
-  virtual void OnError(int /*number*/, std::u16string_view /*description*/) {}
+  // What lies behind the next box, just before it: the platform error a failure frame caught
+  // (null for none) and the character in the caption its message comes from (as
+  // MessagePlace::at; 0 for none). Called when there is either.
+  virtual void OnError(const ErrObject* /*cause*/, std::size_t /*at*/) {}
   virtual void OnMsgBox(std::u16string_view /*text*/, int /*buttons*/,
                         std::u16string_view /*title*/) {}
   virtual void OnRaiseEvent(std::u16string_view /*event*/) {}

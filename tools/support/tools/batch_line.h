@@ -2,9 +2,11 @@
 //   job:    {"set": [["Caption", "<w=7>Hi"], ["Rotate", 450]], "get": ["Caption"],
 //            "out": "a.png", "scale": 2, "name": "Label7"}  (every key may be left out)
 //   result: {"line": 1, "status": 0, "get": {"Caption": "<w=7>Hi"},
-//            "messages": [{"text": "...", "cause": "Type mismatch (13)"}], "error": "..."}
+//            "messages": [{"at": 3, "cause": "Type mismatch (13)", "text": "..."}],
+//            "error": "..."}
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,7 @@ BatchJobLine ParseBatchJobLine(std::string_view line);
 struct BatchMessage {
   std::u16string text;
   std::optional<std::u16string> cause;
+  std::optional<std::size_t> at;  // the character of the caption it comes from, from 1
 };
 
 struct BatchResultLine {

@@ -3,7 +3,8 @@
 //   {"op":"CreateFontA","args":[the 14 arguments in order],"font":H}
 //   {"op":"SelectObject","font":H}     {"op":"DeleteObject","font":H}
 //   {"op":"Print","text":T,"x":X,"x_after":X2,"y":Y,"y_after":Y2}  (the pen in twips)
-//   {"op":"Error","description":D,"number":N}  (the platform error behind the next MsgBox)
+//   {"op":"Error","at":C,"description":D,"number":N}  (what lies behind the next MsgBox: the
+//       character of the caption its message comes from, the platform error; each when known)
 //   {"op":"MsgBox","buttons":16,"text":T,"title":"Error"}
 //   {"op":"RaiseEvent","event":E}
 // "op" comes first so that a line reads as a call; the other keys follow in sorted order.
@@ -27,7 +28,7 @@ class TraceWriter final : public host::PlatformObserver {
   void OnSelectObject(host::Hdc dc, host::Hgdiobj object) override;
   void OnDeleteObject(host::Hgdiobj object) override;
   void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override;
-  void OnError(int number, std::u16string_view description) override;
+  void OnError(const ErrObject* cause, std::size_t at) override;
   void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override;
   void OnRaiseEvent(std::u16string_view event) override;
 

@@ -20,13 +20,17 @@ namespace scrivet {
 // when no handler answers, a modal box over the widget's window asks the user.
 class SCRIVET_WIDGETS_API MessageBoxRequest {
  public:
-  MessageBoxRequest(QString text, int buttons, QString title)
-      : text_(std::move(text)), title_(std::move(title)), buttons_(buttons) {}
+  MessageBoxRequest(QString text, int buttons, QString title, int at = 0)
+      : text_(std::move(text)), title_(std::move(title)), buttons_(buttons), at_(at) {}
 
   const QString& text() const { return text_; }
   const QString& title() const { return title_; }
   // The classic value: the buttons in the low four bits, the icon above (16 critical stop).
   int buttons() const { return buttons_; }
+  // For a message the caption's mark-up caused: the character of the tag's "<" in the caption,
+  // counting Unicode characters from 1 (caption().toUcs4()[at() - 1] is the "<"); 0 for any
+  // other message.
+  int at() const { return at_; }
 
   void answer(int button) { answer_ = button; }
   bool answered() const { return answer_ != 0; }
@@ -36,6 +40,7 @@ class SCRIVET_WIDGETS_API MessageBoxRequest {
   QString text_;
   QString title_;
   int buttons_;
+  int at_;
   int answer_ = 0;
 };
 
