@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,21 +32,52 @@ Job JobOf(const tools::BatchJobLine& line) {
     job.sets.push_back({property, value, "set " + tools::ToUtf8(property)});
   }
   job.gets = line.get;
-  if (line.out) {
-    if (*line.out == "-" || !ImageFormatFor(*line.out)) {
-      throw host::PlatformError(
-          host::ErrorNumber::kInvalidFileFormat,
-          "\"out\": no image format for '" + *line.out + "' (known: " + KnownImageSuffixes() + ")");
+  const auto bad = [](const std::string& why) {
+    throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat, why);
+  };
+  std::optional<host::ImageFormat> named;
+  if (line.format) {
+    named = host::ImageFormatNamed(*line.format);
+    if (!named) {
+      bad("\"format\": " + host::KnownImageFormats() + ", not '" + *line.format + "'");
     }
-    job.out = line.out;
   }
   if (line.scale) {
     if (!(*line.scale >= host::kMinScale && *line.scale <= host::kMaxScale)) {
-      throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
-                                "\"scale\": a number from 0.25 to 8, not " +
-                                    tools::ToUtf8(host::NumberText(*line.scale)));
+      bad("\"scale\": a number from 0.25 to 8, not " + tools::ToUtf8(host::NumberText(*line.scale)));
     }
-    job.scale = *line.scale;
+    job.picture.scale = *line.scale;
+  }
+  if (line.trim) {
+    if (!(*line.trim >= 0 && *line.trim <= INT_MAX && *line.trim == std::trunc(*line.trim))) {
+      bad("\"trim\": a whole number of pixels of at least 0, not " +
+          tools::ToUtf8(host::NumberText(*line.trim)));
+    }
+    job.picture.trim_margin = static_cast<int>(*line.trim);
+  }
+  job.picture.transparent = line.transparent.value_or(false);
+  if (line.out) {
+    // Standard output carries the results, and a suffix must name a format.
+    if (*line.out == "-" || (host::HasSuffix(*line.out) && !host::ImageFormatOfFile(*line.out))) {
+      bad("\"out\": no image format for '" + *line.out + "' (known: " + KnownImageSuffixes() + ")");
+    }
+    std::string why;
+    const std::optional<host::ImageFormat> format = OutputFormat(*line.out, named, why);
+    if (!format) bad("\"out\": '" + *line.out + "': " + why);
+    job.out = line.out;
+    job.format = *format;
+    if (const auto problem = PictureOptionsProblem(job.format, job.picture)) {
+      bad("\"transparent\": " + *problem);
+    }
+  } else if (line.format || line.trim || job.picture.transparent) {
+    bad("\"format\", \"trim\" and \"transparent\" need \"out\"");
+  }
+  if (line.trace) {
+    // Standard output carries the results, a line each.
+    if (*line.trace == "-" || line.trace->empty()) {
+      bad("\"trace\": a file name, not '" + *line.trace + "'");
+    }
+    job.trace = line.trace;
   }
   return job;
 }

@@ -240,9 +240,9 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
   host::Container container;
   host::PlacedControl& placed = container.Place(std::move(instance), job.name);
   // A picture that replays the drawing needs the record of it from the first pass on.
-  const std::optional<host::ImageFormat> format = job.out ? ImageFormatFor(*job.out) : std::nullopt;
-  if (format && host::NeedsRecordedDrawing(*format, job.scale))
+  if (job.out && host::NeedsRecordedDrawing(job.format, job.picture.scale)) {
     host::RecordDrawing(placed.control());
+  }
   const std::unique_ptr<host::Dispatch> late = host::LateBound(placed);
 
   // Every name is checked before the control does anything.
@@ -269,7 +269,7 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
   for (std::size_t i = 0; i < reads.size(); ++i) {
     result.gets.emplace_back(job.gets[i], late->Get(reads[i]));
   }
-  if (job.out) FileStep([&] { WriteImage(placed.control(), *job.out, job.scale); });
+  if (job.out) FileStep([&] { WriteImage(placed.control(), *job.out, job.format, job.picture); });
 }
 
 }  // namespace

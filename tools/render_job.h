@@ -11,6 +11,7 @@
 
 #include "host/message_service.h"
 #include "host/runtime.h"
+#include "host/snapshot.h"
 #include "host/variant.h"
 
 namespace render {
@@ -39,7 +40,8 @@ struct Job {
   std::optional<std::string> load;  // a form file; "-" is standard input
   std::optional<std::string> save;  // "-" is standard output, as for out and trace
   std::optional<std::string> out;
-  double scale = 1;  // of the picture written to out
+  host::ImageFormat format = host::ImageFormat::kPng;  // of the picture written to out
+  host::PictureOptions picture;                        // its scale, trim and ground
   std::optional<std::string> trace;
   int repeat = 0;
   bool echo_messages = true;  // each box on standard error as it is shown

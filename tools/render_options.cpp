@@ -32,6 +32,9 @@ enum OptionId : int {
   kRepeat,
   kBatch,
   kScale,
+  kFormat,
+  kTrim,
+  kTransparent,
 };
 
 constexpr option kOptions[] = {
@@ -43,6 +46,9 @@ constexpr option kOptions[] = {
     {"save", required_argument, nullptr, kSave},
     {"out", required_argument, nullptr, kOut},
     {"scale", required_argument, nullptr, kScale},
+    {"format", required_argument, nullptr, kFormat},
+    {"trim", optional_argument, nullptr, kTrim},
+    {"transparent", no_argument, nullptr, kTransparent},
     {"trace", optional_argument, nullptr, kTrace},
     {"repeat", required_argument, nullptr, kRepeat},
     {"batch", required_argument, nullptr, kBatch},
@@ -105,6 +111,22 @@ std::string Spelling(char** argv, int index) {
   return word.starts_with("--") && equals != std::string::npos ? word.substr(0, equals) : word;
 }
 
+// The picture's format and options, checked once every option is read: --format may follow
+// --out.
+void CheckPicture(Job& job, std::optional<host::ImageFormat> named, bool picture_options) {
+  if (!job.out) {
+    if (picture_options) throw UsageError{"--format, --trim and --transparent need --out"};
+    return;
+  }
+  std::string why;
+  const std::optional<host::ImageFormat> format = OutputFormat(*job.out, named, why);
+  if (!format) throw UsageError{"--out '" + *job.out + "': " + why};
+  job.format = *format;
+  if (const auto problem = PictureOptionsProblem(job.format, job.picture)) {
+    throw UsageError{"--transparent: " + *problem};
+  }
+}
+
 // Standard input can be read once, and standard output takes one kind of output.
 void CheckStreams(const Job& job, int stdin_readers) {
   if (stdin_readers > 1) throw UsageError{"standard input ('-') can be read by only one option"};
@@ -128,7 +150,7 @@ std::string ValueForms(const host::MemberInfo& member) {
     case host::MemberType::kBoolean:
       return "true or false";
     case host::MemberType::kColor:
-      return "a colour: decimal, 0xBBGGRR or #RRGGBB";
+      return "a colour: decimal, 0xBBGGRR, #RRGGBB, #RGB or a CSS name";
     case host::MemberType::kEnum:
       break;
   }
@@ -147,6 +169,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   Job& job = command.job;
   bool others = false;    // an option besides --batch
   int stdin_readers = 0;  // options that read standard input
+  std::optional<host::ImageFormat> named_format;
+  bool picture_options = false;  // --format, --trim or --transparent
   // Text crosses to the platform as UTF-8; a word that is none would reach it changed (each
   // stray byte a U+FFFD), and a file would be made under a name no other program shows alike.
   for (int i = 1; i < argc; ++i) {
@@ -196,10 +220,6 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         job.save = value;
         break;
       case kOut:
-        if (!ImageFormatFor(value)) {
-          throw UsageError{"--out '" + value + "': no image format has that suffix (known: " +
-                           KnownImageSuffixes() + ")"};
-        }
         job.out = value;
         break;
       case kScale: {
@@ -207,9 +227,34 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         if (!scale) {
           throw UsageError{"--scale takes a number from 0.25 to 8, not '" + value + "'"};
         }
-        job.scale = *scale;
+        job.picture.scale = *scale;
         break;
       }
+      case kFormat:
+        named_format = host::ImageFormatNamed(value);
+        if (!named_format) {
+          throw UsageError{"--format takes " + host::KnownImageFormats() + ", not '" + value + "'"};
+        }
+        picture_options = true;
+        break;
+      case kTrim: {
+        // The margin is optional (0); "--trim 5" gives it as "--trim=5" does.
+        std::string margin = optarg != nullptr ? value : "0";
+        if (optarg == nullptr && optind < argc && WholeNumber(argv[optind])) {
+          margin = argv[optind++];
+        }
+        const std::optional<int> pixels = WholeNumber(margin);
+        if (!pixels || *pixels < 0) {
+          throw UsageError{"--trim takes a margin of at least 0 pixels, not '" + margin + "'"};
+        }
+        job.picture.trim_margin = *pixels;
+        picture_options = true;
+        break;
+      }
+      case kTransparent:
+        job.picture.transparent = true;
+        picture_options = true;
+        break;
       case kTrace:
         if (optarg != nullptr && value.empty()) {
           throw UsageError{"option '--trace=' needs a file name after the '='"};
@@ -249,6 +294,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     throw UsageError{"--batch takes no other options: each line says what to do"};
   }
   CheckStreams(job, stdin_readers);
+  CheckPicture(job, named_format, picture_options);
   return command;
 }
 
@@ -268,8 +314,14 @@ name in the order given, and prints, saves or pictures what it did.
   -o, --out FILE              write the picture; its suffix names the format:
                               .png, .jpg or .jpeg, .bmp, .webp; .svg and .pdf are
                               vector documents with real text
+      --format NAME           the picture's format for '-o -' or a name without a suffix:
+                              png, jpg, bmp, webp, svg or pdf
       --scale K               write the picture at K times its pixels (0.25 to 8), the
                               layout the same
+      --trim[=MARGIN]         cut the picture to what the caption painted, MARGIN pixels
+                              of the picture (default 0) around it
+      --transparent           leave the background colour out, the text's edges as alpha
+                              (png, webp, svg, pdf)
       --trace[=FILE]          write every call the control makes on the platform, one JSON
                               object a line (to standard output without FILE)
       --repeat N              perform the writes N more times, untraced, and print the time
@@ -277,7 +329,8 @@ name in the order given, and prints, saves or pictures what it did.
       --batch FILE            one job a line, each a JSON object:
                               {"set": [["Caption", "<w=7>Hi"], ["Rotate", 450]],
                                "get": ["Caption"], "out": "a.png", "scale": 2,
-                               "name": "Label7"}
+                               "trim": 4, "transparent": true, "format": "png",
+                               "trace": "a.trace", "name": "Label7"}
                               each gets a fresh control and one JSON result line
   -h, --help                  show this help and exit
   -V, --version               show the version and exit
@@ -286,16 +339,19 @@ whole or not at all, and only over regular files.
 
 Values: text as it is; whole numbers in decimal; true or false; an enumeration by its
 number or its name (BorderStyle=Fixed_Single); colours as decimal, 0xBBGGRR or &HBBGGRR
-(blue, green, red: 0x0000FF is red) or #RRGGBB (red, green, blue, as on the web).
+(blue, green, red: 0x0000FF is red), or as on the web: #RRGGBB, #RGB or a CSS colour
+name (red, rebeccapurple).
 
 Message boxes are answered with OK and printed on standard error as
 "MsgBox[16] Error: <text>", followed by "  cause: <description> (<number>)" when the
-platform knows what failed.
+platform knows what failed, and by "  at: character N", the caption and a "^" under the
+tag when the caption's mark-up caused it.
 
 Exit status:
   0  the control ran and showed no message
   3  the control ran and reported an error (the picture is still written as it was left)
-  1  the control cannot be created, or a file cannot be read or written
+  1  the control cannot be created, a file cannot be read or written, or --trim finds
+     nothing painted
   2  a bad command line (an unknown option or property, a value the property does not take)
 A batch exits with the worst status of its lines (1, then 2, then 3).
 )help";

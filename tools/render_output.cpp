@@ -1,64 +1,52 @@
 #include "render_output.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <string_view>
-#include <utility>
-
-#include "host/errors.h"
 #include "host/file_write.h"
 
 namespace render {
-namespace {
 
-// Each suffix with the format it names. A new output format (a vector format, another encoder)
-// is one row here and one case in the platform's encoder.
-constexpr std::array<std::pair<std::string_view, host::ImageFormat>, 7> kSuffixes{{
-    {".png", host::ImageFormat::kPng},
-    {".jpg", host::ImageFormat::kJpeg},
-    {".jpeg", host::ImageFormat::kJpeg},
-    {".bmp", host::ImageFormat::kBmp},
-    {".webp", host::ImageFormat::kWebp},
-    {".svg", host::ImageFormat::kSvg},
-    {".pdf", host::ImageFormat::kPdf},
-}};
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
-
-}  // namespace
-
-std::optional<host::ImageFormat> ImageFormatFor(const std::string& path) {
-  if (path == "-") return host::ImageFormat::kPng;
-  for (const auto& [suffix, format] : kSuffixes) {
-    if (EndsWithNoCase(path, suffix)) return format;
+std::optional<host::ImageFormat> OutputFormat(const std::string& path,
+                                              std::optional<host::ImageFormat> named,
+                                              std::string& why) {
+  if (path == "-") return named ? *named : host::ImageFormat::kPng;
+  if (!host::HasSuffix(path)) {
+    if (named) return named;
+    why = "the name has no suffix to name a format (give one, or --format: " +
+          host::KnownImageFormats() + ")";
+    return std::nullopt;
   }
-  return std::nullopt;
+  const std::optional<host::ImageFormat> by_suffix = host::ImageFormatOfFile(path);
+  if (!by_suffix) {
+    why = "no image format has that suffix (known: " + KnownImageSuffixes() + ")";
+    return std::nullopt;
+  }
+  if (named && *named != *by_suffix) {
+    why = "its suffix names " + std::string(host::ImageFormatName(*by_suffix)) + ", not " +
+          std::string(host::ImageFormatName(*named));
+    return std::nullopt;
+  }
+  return by_suffix;
 }
 
 std::string KnownImageSuffixes() {
-  std::string text;
-  for (const auto& [suffix, format] : kSuffixes) {
-    if (!text.empty()) text += ", ";
-    text += suffix;
+  std::string text = "." + host::KnownImageFormats();
+  for (std::size_t at = 0; (at = text.find(", ", at)) != std::string::npos; at += 3) {
+    text.replace(at, 2, ", .");
   }
   return text;
 }
 
-void WriteImage(const host::UserControl& control, const std::string& path, double scale) {
-  const std::optional<host::ImageFormat> format = ImageFormatFor(path);
-  if (!format) {
-    throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
-                              "no image format for '" + path + "'");
+std::optional<std::string> PictureOptionsProblem(host::ImageFormat format,
+                                                 const host::PictureOptions& options) {
+  if (options.transparent && !host::KeepsTransparency(format)) {
+    return "a " + std::string(host::ImageFormatName(format)) +
+           " picture cannot be transparent (png, webp, svg and pdf can)";
   }
-  host::WriteOutput(path, host::EncodeSurface(control, *format, scale));
+  return std::nullopt;
+}
+
+void WriteImage(const host::UserControl& control, const std::string& path, host::ImageFormat format,
+                const host::PictureOptions& options) {
+  host::WriteOutput(path, host::EncodeSurface(control, format, options));
 }
 
 }  // namespace render

@@ -144,7 +144,34 @@ QRect Surface::TakeChangedArea() {
   return shown_.TakeChanged(ink_.Size());
 }
 
-QImage Surface::Composed() const {
+QImage Surface::Ink() const {
+  ink_.ClearLeftovers();
+  ink_.FoldIfLong();
+  QImage image(ink_.Size(), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  ink_.BlendInto(painter, ink_.Rect());
+  return image;
+}
+
+QImage Surface::Composed(Ground ground) const {
+  if (ground == Ground::kTransparent) {
+    // The same blending as over the background colour, over nothing: laid over that colour
+    // later, the picture is the one the surface shows, but for rounding.
+    ink_.ClearLeftovers();
+    ink_.FoldIfLong();
+    QImage image(ink_.Size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (!picture_.IsEmpty() && picture_.image()) {
+      painter.drawImage(QPoint(0, 0), picture_.image()->pixels);
+    }
+    ink_.BlendInto(painter, ink_.Rect());
+    PaintBorder(painter);
+    return image;
+  }
   // Without a border the drawing is what the surface shows: it is shared rather than copied (if
   // the copy is still alive at the surface's next write, that write copies the pixels).
   if (border_style_ != 1) {
@@ -169,21 +196,31 @@ void Surface::PaintTo(QPainter& painter, const QRect& area) const {
   PaintBorder(painter);
 }
 
-void Surface::Replay(QPainter& painter) const {
+void Surface::Replay(QPainter& painter, Ground ground) const {
   const QRectF area(0, 0, ink_.Width(), ink_.Height());
   painter.save();
   painter.setClipRect(area);
-  painter.fillRect(area, ToQColor(back_color_));
+  if (ground == Ground::kBackColor) painter.fillRect(area, ToQColor(back_color_));
   if (!picture_.IsEmpty() && picture_.image()) {
     painter.drawImage(QPointF(0, 0), picture_.image()->pixels);
   }
-  if (record_) {
-    for (const RecordedRun& run : record_->Runs()) {
-      gdi::PaintRun(painter, *run.font, run.pen, run.text, run.colour, run.advance);
-    }
-  }
+  PaintRecordedRuns(painter);
   painter.restore();
   PaintBorder(painter);
+}
+
+void Surface::ReplayRuns(QPainter& painter) const {
+  painter.save();
+  painter.setClipRect(QRectF(0, 0, ink_.Width(), ink_.Height()));
+  PaintRecordedRuns(painter);
+  painter.restore();
+}
+
+void Surface::PaintRecordedRuns(QPainter& painter) const {
+  if (!record_) return;
+  for (const RecordedRun& run : record_->Runs()) {
+    gdi::PaintRun(painter, *run.font, run.pen, run.text, run.colour, run.advance);
+  }
 }
 
 void Surface::PaintBorder(QPainter& painter) const {

@@ -26,6 +26,10 @@
 
 namespace host {
 
+// What a picture of the surface has under the control's drawing: its background colour, or
+// nothing, so that the drawing can be laid over anything (the picture and the border stay).
+enum class Ground { kBackColor, kTransparent };
+
 // Exported, with its type, for the window library, which paints a surface from outside the core.
 class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
  public:
@@ -82,8 +86,11 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // The retained drawing: background, picture and ink, without the border. It is brought up to
   // date where the ink changed since it was last asked for.
   const QImage& Drawing() const;
-  // What the surface shows: the drawing with the border.
-  QImage Composed() const;
+  // What the surface shows: the drawing with the border; on a transparent ground, the picture,
+  // the ink and the border alone, the ink's anti-aliasing as alpha.
+  QImage Composed(Ground ground = Ground::kBackColor) const;
+  // The ink alone, over nothing: what the passes painted since the last Cls.
+  QImage Ink() const;
   // Paints what the surface shows within `area` (pixels; all of it by default) into a painter
   // whose origin is the surface's top-left.
   void PaintTo(QPainter& painter) const;
@@ -91,7 +98,9 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // Paints what the surface shows the same way, but with every recorded run painted afresh at
   // its pen, in whatever the painter's device and transform make of it: real text in a vector
   // document, sharper glyphs in a larger image, the layout the same.
-  void Replay(QPainter& painter) const;
+  void Replay(QPainter& painter, Ground ground = Ground::kBackColor) const;
+  // Paints the recorded runs alone the same way: no background, picture or border.
+  void ReplayRuns(QPainter& painter) const;
   // Keeps a record of what is printed from now on, each pass's since its Cls, for Replay; off by
   // default, as a window needs none.
   void SetRecording(bool recording);
@@ -119,6 +128,7 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   const gdi::LazyFont& CurrentFont() const;
   void Resize(float width, float height);
   void PaintBorder(QPainter& painter) const;
+  void PaintRecordedRuns(QPainter& painter) const;
   void Changed();
 
   // Mutable for what the last pass left over to be cleared when the drawing is looked at.

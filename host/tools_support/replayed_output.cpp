@@ -1,6 +1,7 @@
 #include "tools_support/replayed_output.h"
 
 #include <QBuffer>
+#include <QHashFunctions>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "common/library_file.h"
 #include "host/errors.h"
 #include "surface/surface.h"
+#include "tools_support/pdf_date.h"
 
 namespace host {
 namespace {
@@ -39,7 +41,8 @@ QSize ScaledSize(const Surface& surface, double scale) {
 }
 
 // The SVG module's maker of generators (svg_generator.cpp), loaded on the first SVG document.
-using SvgGeneratorMaker = QPaintDevice* (*)(QIODevice* output, QSize size, QRect view_box, int dpi);
+using SvgGeneratorMaker = QPaintDevice* (*)(QIODevice* output, QSize size, QRectF view_box,
+                                            int dpi);
 
 // The module is checked before it is mapped, as a control library is: a cut-off file would
 // otherwise end the program with SIGBUS inside dlopen. A failure is not kept: the next SVG
@@ -75,13 +78,39 @@ SvgGeneratorMaker LoadSvgGenerator() {
   return maker;
 }
 
-// Replays the drawing on a document writer, each surface pixel `scale` device units; the writer
-// has written the document when this returns.
-void ReplayOn(QPaintDevice& writer, const Surface& surface, double scale, const char* what) {
+// Replays the drawing on a document writer, each surface pixel `scale` device units and the
+// device's origin at `origin` of the picture at that scale; the writer has written the document
+// when this returns.
+void ReplayOn(QPaintDevice& writer, const Surface& surface, double scale, QPoint origin,
+              Ground ground, const char* what) {
   QPainter painter(&writer);
   if (!painter.isActive()) CannotReplay(std::string("the ") + what + " writer did not start");
+  painter.translate(-origin);
   painter.scale(scale, scale);
-  surface.Replay(painter);
+  surface.Replay(painter, ground);
+}
+
+// While it lives, Qt's hashes are made with a fixed seed. The PDF writer keeps its fonts in a
+// hash and writes them in its order, which a random seed changes from process to process: the
+// same page would come out with its fonts in another order.
+class FixedHashSeed {
+ public:
+  FixedHashSeed() : was_random_(QHashSeed::globalSeed() != 0) {
+    QHashSeed::setDeterministicGlobalSeed();
+  }
+  ~FixedHashSeed() {
+    if (was_random_) QHashSeed::resetRandomGlobalSeed();
+  }
+  FixedHashSeed(const FixedHashSeed&) = delete;
+  FixedHashSeed& operator=(const FixedHashSeed&) = delete;
+
+ private:
+  bool was_random_;
+};
+
+QRect FramedArea(const Surface& surface, const Framing& framing) {
+  return framing.area.isNull() ? QRect(QPoint(0, 0), ScaledSize(surface, framing.scale))
+                               : framing.area;
 }
 
 // XML allows no C0 control character but tab, line feed and carriage return, and neither U+FFFE
@@ -109,7 +138,7 @@ QByteArray WithXmlCharactersOnly(const QByteArray& svg) {
 
 }  // namespace
 
-QImage ReplayedImage(const Surface& surface, double scale) {
+QImage ReplayedImage(const Surface& surface, double scale, Ground ground) {
   CheckRecord(surface);
   QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) CannotReplay("no image of that size can be made");
@@ -118,38 +147,53 @@ QImage ReplayedImage(const Surface& surface, double scale) {
   painter.scale(scale, scale);
   // A picture scaled by a whole factor keeps its pixels sharp; any other is smoothed.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
-  surface.Replay(painter);
+  surface.Replay(painter, ground);
   return image;
 }
 
-QByteArray ReplayedSvg(const Surface& surface, double scale) {
+QImage ReplayedInk(const Surface& surface, double scale) {
+  CheckRecord(surface);
+  QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) CannotReplay("no image of that size can be made");
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  surface.ReplayRuns(painter);
+  return image;
+}
+
+QByteArray ReplayedSvg(const Surface& surface, const Framing& framing) {
   CheckRecord(surface);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
+  // The view box is the framed part in the surface's own pixels: the size alone is scaled.
+  const QRect area = FramedArea(surface, framing);
+  const QRectF view_box(area.x() / framing.scale, area.y() / framing.scale,
+                        area.width() / framing.scale, area.height() / framing.scale);
   const std::unique_ptr<QPaintDevice> svg(
-      LoadSvgGenerator()(&buffer, ScaledSize(surface, scale),
-                         QRect(0, 0, surface.PixelWidth(), surface.PixelHeight()), kSurfaceDpi));
-  ReplayOn(*svg, surface, 1, "SVG");  // the view box is the surface: the size alone is scaled
+      LoadSvgGenerator()(&buffer, area.size(), view_box, kSurfaceDpi));
+  ReplayOn(*svg, surface, 1, QPoint(0, 0), framing.ground, "SVG");
   return WithXmlCharactersOnly(bytes);
 }
 
-QByteArray ReplayedPdf(const Surface& surface, double scale) {
+QByteArray ReplayedPdf(const Surface& surface, const Framing& framing) {
   CheckRecord(surface);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
+  const FixedHashSeed fixed_seed;
   QPdfWriter pdf(&buffer);
   pdf.setCreator(QStringLiteral("Scrivet"));
-  // The surface's 96 pixels to the inch: the page is the surface, scaled, without margins.
+  // The surface's 96 pixels to the inch: the page is the framed part, scaled, without margins.
+  const QRect area = FramedArea(surface, framing);
   pdf.setResolution(kSurfaceDpi);
-  const QSizeF points(surface.PixelWidth() * scale * 72.0 / kSurfaceDpi,
-                      surface.PixelHeight() * scale * 72.0 / kSurfaceDpi);
+  const QSizeF points(area.width() * 72.0 / kSurfaceDpi, area.height() * 72.0 / kSurfaceDpi);
   pdf.setPageLayout(
       QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                   QPageLayout::Portrait, QMarginsF()));
-  ReplayOn(pdf, surface, scale, "PDF");
-  return bytes;
+  ReplayOn(pdf, surface, framing.scale, area.topLeft(), framing.ground, "PDF");
+  return WithSourceDate(bytes);
 }
 
 }  // namespace host

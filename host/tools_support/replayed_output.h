@@ -5,17 +5,29 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+
+#include "surface/surface.h"
 
 namespace host {
 
-class Surface;
+// Which part of a picture at a scale a document shows, and on what ground.
+struct Framing {
+  double scale = 1;
+  QRect area;  // in the pixels of the picture at the scale; null: all of it
+  Ground ground = Ground::kBackColor;
+};
 
 // What the surface shows, at `scale` times its pixels.
-QImage ReplayedImage(const Surface& surface, double scale);
-// An SVG document of `scale` times the surface's size in pixels, its text as text elements.
-QByteArray ReplayedSvg(const Surface& surface, double scale);
-// A one-page PDF document, `scale` times the surface's size at 96 pixels to the inch, its text
-// selectable and searchable, its picture embedded.
-QByteArray ReplayedPdf(const Surface& surface, double scale);
+QImage ReplayedImage(const Surface& surface, double scale, Ground ground = Ground::kBackColor);
+// The recorded runs alone at `scale` times the surface's pixels, over nothing: where they ink.
+QImage ReplayedInk(const Surface& surface, double scale);
+// An SVG document of the framed part, its size in the pixels of the picture at the scale, its
+// text as text elements. On a transparent ground it has no background rectangle.
+QByteArray ReplayedSvg(const Surface& surface, const Framing& framing);
+// A one-page PDF document of the framed part at 96 pixels of the picture to the inch, its text
+// selectable and searchable, its picture embedded; on a transparent ground without a background
+// fill. Its date is SOURCE_DATE_EPOCH's, or none (WithSourceDate).
+QByteArray ReplayedPdf(const Surface& surface, const Framing& framing);
 
 }  // namespace host

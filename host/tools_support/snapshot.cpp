@@ -5,7 +5,12 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "host/errors.h"
 #include "host/file_write.h"
@@ -46,7 +51,122 @@ QtEncoder QtEncoderFor(ImageFormat format) {
   return {"png", -1};
 }
 
+// Each name with the format it gives, the format's usual name first. A new output format is a
+// row here and a case in the encoder.
+constexpr std::array<std::pair<std::string_view, ImageFormat>, 7> kNames{{
+    {"png", ImageFormat::kPng},
+    {"jpg", ImageFormat::kJpeg},
+    {"jpeg", ImageFormat::kJpeg},
+    {"bmp", ImageFormat::kBmp},
+    {"webp", ImageFormat::kWebp},
+    {"svg", ImageFormat::kSvg},
+    {"pdf", ImageFormat::kPdf},
+}};
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The last part of a path ("a/b.png" gives "b.png").
+std::string_view LastPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void CheckScale(double scale) {
+  if (!(scale >= kMinScale && scale <= kMaxScale)) {
+    throw PlatformError(ErrorNumber::kInvalidProcedureCall,
+                        QStringLiteral("A picture's scale is %1 to %2, not %3")
+                            .arg(kMinScale)
+                            .arg(kMaxScale)
+                            .arg(scale)
+                            .toStdString());
+  }
+}
+
+// The box of the pixels with any alpha.
+QRect AlphaBox(const QImage& image) {
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// What the passes inked, at the scale: at the surface's own size the ink a window shows, at any
+// other the runs painted afresh, as the picture at that scale paints them.
+QRect InkBox(const Surface& surface, double scale) {
+  return AlphaBox(scale == 1 ? surface.Ink() : ReplayedInk(surface, scale));
+}
+
+QSize PictureSize(const Surface& surface, double scale) {
+  return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
+               static_cast<int>(std::lround(surface.PixelHeight() * scale)));
+}
+
+// The part of the picture at the scale that the options keep; null for all of it.
+QRect KeptArea(const Surface& surface, const PictureOptions& options) {
+  if (!options.trim_margin) return QRect();
+  const QRect ink = InkBox(surface, options.scale);
+  if (ink.isEmpty()) {
+    throw PlatformError(ErrorNumber::kInvalidProcedureCall,
+                        "There is nothing to trim the picture to: the caption painted nothing");
+  }
+  const int margin = std::max(0, *options.trim_margin);
+  return ink.adjusted(-margin, -margin, margin, margin) &
+         QRect(QPoint(0, 0), PictureSize(surface, options.scale));
+}
+
 }  // namespace
+
+std::optional<ImageFormat> ImageFormatNamed(std::string_view name) {
+  for (const auto& [known, format] : kNames) {
+    if (SameNoCase(name, known)) return format;
+  }
+  return std::nullopt;
+}
+
+bool HasSuffix(std::string_view path) {
+  const std::string_view last = LastPart(path);
+  const std::size_t dot = last.rfind('.');
+  return dot != std::string_view::npos && dot > 0;
+}
+
+std::optional<ImageFormat> ImageFormatOfFile(std::string_view path) {
+  if (!HasSuffix(path)) return std::nullopt;
+  const std::string_view last = LastPart(path);
+  return ImageFormatNamed(last.substr(last.rfind('.') + 1));
+}
+
+std::string_view ImageFormatName(ImageFormat format) {
+  for (const auto& [name, known] : kNames) {
+    if (known == format) return name;
+  }
+  return "png";
+}
+
+std::string KnownImageFormats() {
+  std::string text;
+  for (const auto& [name, format] : kNames) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+bool KeepsTransparency(ImageFormat format) {
+  return format != ImageFormat::kJpeg && format != ImageFormat::kBmp;
+}
 
 void UpdateShownPicture(const UserControl& control) {
   SurfaceOf(control).Drawing();
@@ -61,19 +181,39 @@ void RecordDrawing(UserControl& control) {
 }
 
 std::string EncodeSurface(const UserControl& control, ImageFormat format, double scale) {
-  if (!(scale >= kMinScale && scale <= kMaxScale)) {
+  PictureOptions options;
+  options.scale = scale;
+  return EncodeSurface(control, format, options);
+}
+
+PixelBox PaintedBox(const UserControl& control, double scale) {
+  CheckScale(scale);
+  const QRect box = InkBox(SurfaceOf(control), scale);
+  if (box.isEmpty()) return {};
+  return {box.x(), box.y(), box.width(), box.height()};
+}
+
+std::string EncodeSurface(const UserControl& control, ImageFormat format,
+                          const PictureOptions& options) {
+  CheckScale(options.scale);
+  if (options.transparent && !KeepsTransparency(format)) {
     throw PlatformError(ErrorNumber::kInvalidProcedureCall,
-                        QStringLiteral("A picture's scale is %1 to %2, not %3")
-                            .arg(kMinScale)
-                            .arg(kMaxScale)
-                            .arg(scale)
-                            .toStdString());
+                        "A " + std::string(format == ImageFormat::kJpeg ? "JPEG" : "BMP") +
+                            " picture cannot be transparent");
   }
   const Surface& surface = SurfaceOf(control);
-  if (format == ImageFormat::kSvg) return ReplayedSvg(surface, scale).toStdString();
-  if (format == ImageFormat::kPdf) return ReplayedPdf(surface, scale).toStdString();
+  const Ground ground = options.transparent ? Ground::kTransparent : Ground::kBackColor;
+  const QRect kept = KeptArea(surface, options);
+  if (format == ImageFormat::kSvg) {
+    return ReplayedSvg(surface, {options.scale, kept, ground}).toStdString();
+  }
+  if (format == ImageFormat::kPdf) {
+    return ReplayedPdf(surface, {options.scale, kept, ground}).toStdString();
+  }
   // At its own size the surface's picture is what a window shows, pixel for pixel.
-  const QImage image = scale == 1 ? surface.Composed() : ReplayedImage(surface, scale);
+  QImage image =
+      options.scale == 1 ? surface.Composed(ground) : ReplayedImage(surface, options.scale, ground);
+  if (!kept.isNull()) image = image.copy(kept);
   if (format == ImageFormat::kPng) {
     // Our own encoder: a headless host writes one picture a process, and Qt's writer would
     // first load every image plug-in.

@@ -2,7 +2,7 @@
 // whose start-up a headless render of a picture would otherwise pay.
 #include <QIODevice>
 #include <QPaintDevice>
-#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QSvgGenerator>
@@ -12,7 +12,7 @@
 // A generator writing to `output` a document of `size` at `dpi`, its view box `view_box`; the
 // caller owns it, and it has written the document once a painter on it has ended.
 extern "C" SCRIVET_PLATFORM_EXPORT QPaintDevice* ScrivetSvgGenerator(QIODevice* output, QSize size,
-                                                                     QRect view_box, int dpi) {
+                                                                     QRectF view_box, int dpi) {
   auto* svg = new QSvgGenerator;
   svg->setOutputDevice(output);
   svg->setResolution(dpi);

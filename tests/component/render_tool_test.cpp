@@ -183,11 +183,13 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
       {{"-s", "Caption=<w=10>Title"},
        3,
        "",
-       "MsgBox[16] Error: Invalid weight value in Scrivet1.Caption\n"},
+       "MsgBox[16] Error: Invalid weight value in Scrivet1.Caption\n"
+       "  at: character 1\n    <w=10>Title\n    ^\n"},
       {{"-s", "Caption=<z=abc>Title"},
        3,
        "",
-       "MsgBox[16] Error: Error in Scrivet1.Caption. Aborting...\n  cause: Type mismatch (13)\n"},
+       "MsgBox[16] Error: Error in Scrivet1.Caption. Aborting...\n  cause: Type mismatch (13)\n"
+       "  at: character 1\n    <z=abc>Title\n    ^\n"},
       {{"-s", "Picture=/no/such/picture.png"},
        3,
        "",
@@ -311,11 +313,12 @@ TEST_F(RenderTool, HelpListsOptionsStatusesAndTheControlsProperties) {
   const Finished run = Render({"--help"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* text : {"Usage: scrivet-render [OPTION]...", "  -s, --set PROPERTY=VALUE",
-                           "--batch FILE", "0x0000FF is red", "Exit status:\n  0  the control ran",
-                           "  3  the control ran and reported an error",
-                           "  BorderStyle BordStyle: None (0), Fixed_Single (1)",
-                           "  ForeColor   OLE_COLOR: a colour: decimal, 0xBBGGRR or #RRGGBB"}) {
+  for (const char* text :
+       {"Usage: scrivet-render [OPTION]...", "  -s, --set PROPERTY=VALUE", "--batch FILE",
+        "0x0000FF is red", "Exit status:\n  0  the control ran",
+        "  3  the control ran and reported an error",
+        "  BorderStyle BordStyle: None (0), Fixed_Single (1)",
+        "  ForeColor   OLE_COLOR: a colour: decimal, 0xBBGGRR, #RRGGBB, #RGB or a CSS name"}) {
     EXPECT_TRUE(run.out.contains(text)) << text;
   }
   // Without the control registered, help still answers, and says why the properties are missing.
@@ -484,11 +487,18 @@ TEST_F(RenderTool, TraceCarriesTheCauseBeforeTheBox) {
                                 {"buttons", 16},
                                 {"title", "Error"}});
   ASSERT_GE(box, 1) << run.out.toStdString();
-  EXPECT_EQ(lines[box - 1],
-            (QJsonObject{{"op", "Error"}, {"number", 13}, {"description", "Type mismatch"}}));
-  // The mark-up's own messages have no platform error behind them.
-  const Finished markup = Render({"-s", "Caption=<q>x", "--trace"});
-  EXPECT_FALSE(markup.out.contains("\"op\":\"Error\"")) << markup.out.toStdString();
+  EXPECT_EQ(
+      lines[box - 1],
+      (QJsonObject{{"op", "Error"}, {"at", 1}, {"number", 13}, {"description", "Type mismatch"}}));
+  // The mark-up's own messages have no platform error behind them, only their place.
+  const Finished markup = Render({"-s", "Caption=x<q>x", "--trace"});
+  EXPECT_TRUE(markup.out.contains("{\"op\":\"Error\",\"at\":2}\n{\"op\":\"MsgBox\","))
+      << markup.out.toStdString();
+  // And a message no place in the caption caused has no place.
+  const Finished picture = Render({"-s", "Caption=x<q>", "-s", "Picture=/no/such.png", "--trace"});
+  EXPECT_TRUE(picture.out.contains(
+      "{\"op\":\"Error\",\"description\":\"File not found: '/no/such.png'\",\"number\":53}"))
+      << picture.out.toStdString();
 }
 
 // Outputs that cannot be written whole leave nothing under their names; devices and FIFOs are
@@ -640,7 +650,8 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
                            {"get", QJsonObject{}},
                            {"messages",
                             QJsonArray{QJsonObject{{"text", "Error in Label7.Caption. Aborting..."},
-                                                   {"cause", "Type mismatch (13)"}}}}}));
+                                                   {"cause", "Type mismatch (13)"},
+                                                   {"at", 1}}}}}));
     const auto status_and_error = [&](int i) {
       const QJsonObject line = JsonLine(lines[i]);
       return std::make_tuple(line["line"].toInt(), line["status"].toInt(),
@@ -655,9 +666,11 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
               std::make_tuple(7, 2,
                               std::string("\"out\": no image format for 'x.tif' (known: .png, "
                                           ".jpg, .jpeg, .bmp, .webp, .svg, .pdf)")));
-    EXPECT_EQ(status_and_error(6),
-              std::make_tuple(
-                  8, 2, std::string("unknown key \"sets\" (known: set, get, out, scale, name)")));
+    EXPECT_EQ(
+        status_and_error(6),
+        std::make_tuple(8, 2,
+                        std::string("unknown key \"sets\" (known: set, get, out, scale, trim, "
+                                    "transparent, format, trace, name)")));
     EXPECT_EQ(JsonLine(lines[7])["get"].toObject(),
               (QJsonObject{{"BorderStyle", 1}, {"ForeColor", 255}}));
     ExpectCaptionPicture(QImage(a));

@@ -980,7 +980,7 @@ TEST(Replay, PaintsWhatTheSurfaceShowsSinceTheLastCls) {
 TEST(Replay, AnIncompleteRecordIsRefused) {
   const auto refusal = [](const Surface& surface) -> std::string {
     try {
-      ReplayedSvg(surface, 1);
+      ReplayedSvg(surface, Framing{});
     } catch (const PlatformError& error) {
       return error.what();
     }

@@ -152,11 +152,31 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
     } else if (key == QLatin1String("scale")) {
       if (!value.isDouble()) Bad(QStringLiteral("\"scale\" is not a number"));
       job.scale = value.toDouble();
+    } else if (key == QLatin1String("trim")) {
+      if (!value.isDouble() && !value.isBool()) {
+        Bad(QStringLiteral("\"trim\" is not a margin in pixels or true/false"));
+      }
+      if (value.isDouble()) {
+        job.trim = value.toDouble();
+      } else if (value.toBool()) {
+        job.trim = 0;
+      }
+    } else if (key == QLatin1String("transparent")) {
+      if (!value.isBool()) Bad(QStringLiteral("\"transparent\" is not true/false"));
+      job.transparent = value.toBool();
+    } else if (key == QLatin1String("format")) {
+      if (!value.isString()) Bad(QStringLiteral("\"format\" is not a format's name"));
+      job.format = value.toString().toStdString();
+    } else if (key == QLatin1String("trace")) {
+      if (!value.isString()) Bad(QStringLiteral("\"trace\" is not a file name"));
+      job.trace = value.toString().toStdString();
     } else if (key == QLatin1String("name")) {
       if (!value.isString()) Bad(QStringLiteral("\"name\" is not text"));
       job.name = value.toString().toStdU16String();
     } else {
-      Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, scale, name)").arg(key));
+      Bad(QStringLiteral("unknown key \"%1\" (known: set, get, out, scale, trim, transparent, "
+                         "format, trace, name)")
+              .arg(key));
     }
   }
   return job;

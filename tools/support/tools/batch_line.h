@@ -1,6 +1,7 @@
 // The lines of the headless host's batch mode, one JSON object each:
 //   job:    {"set": [["Caption", "<w=7>Hi"], ["Rotate", 450]], "get": ["Caption"],
-//            "out": "a.png", "scale": 2, "name": "Label7"}  (every key may be left out)
+//            "out": "a.png", "scale": 2, "trim": 4, "transparent": true, "format": "png",
+//            "trace": "a.trace", "name": "Label7"}  (every key may be left out)
 //   result: {"line": 1, "status": 0, "get": {"Caption": "<w=7>Hi"},
 //            "messages": [{"at": 3, "cause": "Type mismatch (13)", "text": "..."}],
 //            "error": "..."}
@@ -22,6 +23,10 @@ struct BatchJobLine {
   std::vector<std::u16string> get;
   std::optional<std::string> out;
   std::optional<double> scale;  // of the picture written to out
+  std::optional<double> trim;   // its margin: true is 0, false none; checked by the caller
+  std::optional<bool> transparent;
+  std::optional<std::string> format;  // a format's name, checked by the caller
+  std::optional<std::string> trace;   // a file for the line's own trace
   std::optional<std::u16string> name;
 };
 
