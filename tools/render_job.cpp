@@ -9,6 +9,7 @@
 
 #include "host/component.h"
 #include "host/container.h"
+#include "host/css_colour.h"
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "host/form.h"
@@ -103,25 +104,9 @@ std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
   }
 }
 
-// "#RRGGBB" as the control's colour value, which holds red in its low byte.
-std::optional<std::int32_t> HtmlColour(std::u16string_view text) {
-  if (text.size() != 7 || text[0] != u'#') return std::nullopt;
-  std::uint32_t rgb = 0;
-  for (char16_t c : text.substr(1)) {
-    const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
-                      : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                      : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                               : -1;
-    if (digit < 0) return std::nullopt;
-    rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
-  }
-  const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-  return static_cast<std::int32_t>(red | green << 8 | blue << 16);
-}
-
 // A text value in the forms a user writes beside what late binding converts itself: an
-// enumeration's names (case-insensitive) and "#RRGGBB" colours. Anything else goes as it is,
-// and the platform's conversion decides.
+// enumeration's names (case-insensitive) and colours as on the web (#RRGGBB, #RGB, CSS names).
+// Anything else goes as it is, and the platform's conversion decides.
 host::Variant Spelled(const host::Variant& value, const host::MemberInfo* member) {
   const auto* text = std::get_if<std::u16string>(&value);
   if (text == nullptr || member == nullptr) return value;
@@ -131,7 +116,7 @@ host::Variant Spelled(const host::Variant& value, const host::MemberInfo* member
     }
   }
   if (member->type == host::MemberType::kColor) {
-    if (const auto colour = HtmlColour(*text)) return *colour;
+    if (const auto colour = host::CssColour(*text)) return static_cast<std::int32_t>(*colour);
   }
   return value;
 }

@@ -59,7 +59,7 @@ void TraceWriter::OnPrint(std::u16string_view text, float x, float y, float x_af
       {{"text", ToQString(text)}, {"x", x}, {"y", y}, {"x_after", x_after}, {"y_after", y_after}});
 }
 
-void TraceWriter::OnError(const ErrObject* cause, std::size_t at) {
+void TraceWriter::OnError(const host::ErrObject* cause, std::size_t at) {
   QJsonObject fields;
   if (at != 0) fields[QLatin1String("at")] = static_cast<qint64>(at);
   if (cause != nullptr) {

@@ -28,7 +28,7 @@ class TraceWriter final : public host::PlatformObserver {
   void OnSelectObject(host::Hdc dc, host::Hgdiobj object) override;
   void OnDeleteObject(host::Hgdiobj object) override;
   void OnPrint(std::u16string_view text, float x, float y, float x_after, float y_after) override;
-  void OnError(const ErrObject* cause, std::size_t at) override;
+  void OnError(const host::ErrObject* cause, std::size_t at) override;
   void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override;
   void OnRaiseEvent(std::u16string_view event) override;
 
