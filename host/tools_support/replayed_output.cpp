@@ -186,9 +186,12 @@ QByteArray ReplayedPdf(const Surface& surface, const Framing& framing) {
   QPdfWriter pdf(&buffer);
   pdf.setCreator(QStringLiteral("Scrivet"));
   // The surface's 96 pixels to the inch: the page is the framed part, scaled, without margins.
+  // A page is whole points, which Qt rounds to: a part that is not is given the rest of a point
+  // on the right and at the bottom, and never loses a row of what it frames.
   const QRect area = FramedArea(surface, framing);
   pdf.setResolution(kSurfaceDpi);
-  const QSizeF points(area.width() * 72.0 / kSurfaceDpi, area.height() * 72.0 / kSurfaceDpi);
+  const QSizeF points(std::ceil(area.width() * 72.0 / kSurfaceDpi - 1e-9),
+                      std::ceil(area.height() * 72.0 / kSurfaceDpi - 1e-9));
   pdf.setPageLayout(
       QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                   QPageLayout::Portrait, QMarginsF()));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/css_colour.h"
 #include "host/errors.h"
 #include "host/font.h"
 #include "host/message_service.h"
@@ -227,6 +228,36 @@ TEST(Colours, QBColorTableAndRGB) {
   }
 }
 
+// Colours as the web writes them, as the control's value (red in the low byte); the forms the
+// web has for no colour, or for another notation, are no colour here.
+TEST(Colours, CssFormsAndNames) {
+  const struct {
+    const char16_t* text;
+    std::optional<OleColor> colour;
+  } cases[] = {
+      {u"#FF8000", 0x0080FF},
+      {u"#ff8000", 0x0080FF},
+      {u"#f80", 0x0088FF},
+      {u"red", 0x0000FF},
+      {u"Red", 0x0000FF},
+      {u"RebeccaPurple", 0x993366},
+      {u"lightgoldenrodyellow", 0xD2FAFA},
+      {u"grey", 0x808080},
+      {u"#FF80", std::nullopt},
+      {u"#GG0000", std::nullopt},
+      {u"#ff800080", std::nullopt},
+      {u"transparent", std::nullopt},
+      {u"light blue", std::nullopt},
+      {u" red", std::nullopt},
+      {u"", std::nullopt},
+      {u"redd", std::nullopt},
+      {u"0xFF", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CssColour(c.text), c.colour) << QString::fromUtf16(c.text).toStdString();
+  }
+}
+
 TEST(FontDescription, RefusesSizesOutsideItsRange) {
   FontDescription font;
   font.SetSize(10.5);
@@ -311,6 +342,67 @@ TEST(MsgBox, GoesToTheCurrentService) {
   EXPECT_EQ(answer, 7);
   EXPECT_EQ(service.shown, u"hello");
   EXPECT_EQ(written, "");
+}
+
+// The place after a box on standard error: the caption on one line, or 60 characters of it
+// around the place, and a "^" in the column of the tag's "<", as a terminal counts columns.
+TEST(MessagePlace, LinesShowTheCaptionAndMarkTheTag) {
+  const std::u16string seventy = std::u16string(40, u'a') + u"<q>" + std::u16string(27, u'b');
+  const struct {
+    const char* name;
+    std::u16string caption;
+    std::size_t at;
+    std::string lines;
+  } cases[] = {
+      {"Start", u"<q>x", 1, "  at: character 1\n    <q>x\n    ^\n"},
+      {"Later", u"ab<q>", 3, "  at: character 3\n    ab<q>\n      ^\n"},
+      // A line break and a tab show as their pictures, one column each.
+      {"ControlCharacters", u"a\n\tb<q>", 5,
+       "  at: character 5\n    a\u240A\u2409b<q>\n        ^\n"},
+      // Wide characters take two columns, a combining mark none.
+      {"WideAndCombining", u"\u4E2D\U0001F600e\u0301<q>", 5,
+       "  at: character 5\n    \u4E2D\U0001F600e\u0301<q>\n         ^\n"},
+      {"LongCaptionCutAroundThePlace", seventy, 41,
+       "  at: character 41\n    ..." + std::string(30, 'a') + "<q>" + std::string(27, 'b') + "\n" +
+           std::string(37, ' ') + "^\n"},
+      {"LongCaptionCutAtTheEnd", std::u16string(59, u'a') + u"<q>" + std::u16string(20, u'b'), 1,
+       "  at: character 1\n    " + std::string(59, 'a') + "<...\n    ^\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlaceLines({c.caption, c.at}), c.lines);
+  }
+}
+
+// A place the control sets reaches the observer, the service and standard error in characters,
+// and a box without one shows none.
+TEST(MessagePlace, ReachesEveryoneWhoSeesTheBox) {
+  struct : PlatformObserver {
+    void OnError(const ErrObject* cause, std::size_t at_character) override {
+      with_cause = cause != nullptr;
+      at = at_character;
+    }
+    bool with_cause = false;
+    std::size_t at = 99;
+  } observer;
+  SetPlatformObserver(&observer);
+  const std::u16string caption = u"\U0001F600\U0001F600<q>";
+  SetCaptionPlace({caption, 5});  // the fifth UTF-16 character, the third character
+  ::testing::internal::CaptureStderr();
+  MsgBox(u"Unknown Tag in Scrivet1.Caption: <Q>", 16, u"Error");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "MsgBox[16] Error: Unknown Tag in Scrivet1.Caption: <Q>\n  at: character 3\n"
+            "    \U0001F600\U0001F600<q>\n        ^\n");
+  EXPECT_EQ(observer.at, 3u);
+  EXPECT_FALSE(observer.with_cause);
+  SetCaptionPlace({});
+  observer.at = 99;
+  ::testing::internal::CaptureStderr();
+  MsgBox(u"hello", 16, u"Error");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MsgBox[16] Error: hello\n");
+  EXPECT_EQ(observer.at, 99u);  // nothing lies behind the box
+  SetPlatformObserver(nullptr);
+  EXPECT_FALSE(PlaceOfMessage());
 }
 
 }  // namespace

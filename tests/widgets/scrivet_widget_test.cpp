@@ -293,11 +293,16 @@ TEST(ScrivetWidget, AHostMayAnswerTheControlsMessageBoxItself) {
   QObject::connect(
       &widget, &ScrivetWidget::messageBoxRequested, [&](scrivet::MessageBoxRequest* request) {
         asked.push_back(request->title().toStdString() + " " + std::to_string(request->buttons()) +
-                        " " + request->text().toStdString());
+                        " " + request->text().toStdString() + " at " +
+                        std::to_string(request->at()));
         request->answer(1);
       });
   widget.setProperty("borderStyle", 7);
-  EXPECT_EQ(asked, std::vector<std::string>{"Error 16 Error in scrivet1.BorderStyle. Aborting..."});
+  // A message the mark-up caused says where its tag stands, in characters (one for the emoji).
+  widget.setCaption(QString::fromUtf8("\xF0\x9F\x98\x80<q>"));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"Error 16 Error in scrivet1.BorderStyle. Aborting... at 0",
+                                      "Error 16 Unknown Tag in scrivet1.Caption: <Q> at 2"}));
   EXPECT_EQ(widget.borderStyle(), ScrivetWidget::None);
 }
 
