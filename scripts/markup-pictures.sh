@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the pictures of docs/markup.md with scrivet-render itself, one batch line each, and
-# trims each to its ink with a margin (ImageMagick). Usage: scripts/markup-pictures.sh [BUILD]
+# Renders the pictures of docs/markup.md with scrivet-render itself, one batch line each, each
+# cut to its ink with a margin of 8 pixels ("trim"). Usage: scripts/markup-pictures.sh [BUILD]
 # (default build/, which scripts/setup.sh makes). The control is registered in a private
 # registry in a temporary folder; nothing of the user's is touched.
 set -euo pipefail
@@ -13,7 +13,8 @@ export SCRIVET_REGISTRY=$work/registry.json QT_QPA_PLATFORM=offscreen
 "$build/bin/scrivet-register" "$build/lib/libscrivet.so" >/dev/null
 mkdir -p "$out"
 
-# name|caption: each picture is one caption on a fresh control, pen at (0, 0) unless it moves.
+# name|caption: each picture is one caption on a fresh control, its pen 8 pixels (120 twips) in
+# from the top left unless it moves, so that the margin is not cut off at the surface's edge.
 pictures=(
   'plain|Plain text in Arial 10 points'
   'italic|upright <i>italic</i> upright'
@@ -37,24 +38,22 @@ json() {
   local text=${1//\\/\\\\}
   printf '"%s"' "${text//\"/\\\"}"
 }
+pen='["DrawX", 120], ["DrawY", 120]'
 jobs=$work/jobs.jsonl
 for entry in "${pictures[@]}"; do
   name=${entry%%|*}
-  echo "{\"set\": [[\"Caption\", $(json "${entry#*|}")]], \"out\": $(json "$work/$name.png")}"
+  echo "{\"set\": [$pen, [\"Caption\", $(json "${entry#*|}")]], \"out\": $(json "$out/$name.png"), \"trim\": 8}"
 done >"$jobs"
 # Word wrap: the same long run without and with WrapText.
 wrapped=$(json "A run of text that is far longer than the control is wide, printed word by word")
-echo "{\"set\": [[\"Caption\", $wrapped]], \"out\": $(json "$work/wrap-off.png")}" >>"$jobs"
-echo "{\"set\": [[\"WrapText\", true], [\"Caption\", $wrapped]], \"out\": $(json "$work/wrap-on.png")}" >>"$jobs"
+echo "{\"set\": [$pen, [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-off.png"), \"trim\": 8}" >>"$jobs"
+echo "{\"set\": [$pen, [\"WrapText\", true], [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-on.png"), \"trim\": 8}" >>"$jobs"
+# A picture to lay over anything: transparent, cut to its ink with a small margin.
+title=$(json "<z=20><w=7><t=rgb(200,40,40)>Scrivet <w=4><i><t=rgb(40,40,160)>titles")
+echo "{\"set\": [$pen, [\"Caption\", $title]], \"out\": $(json "$out/transparent.png"), \"trim\": 4, \"transparent\": true}" >>"$jobs"
 "$build/bin/scrivet-render" --batch "$jobs" >"$work/results.jsonl"
 if grep -v '"status":0' "$work/results.jsonl"; then
   echo "markup-pictures: a caption did not render cleanly (above)" >&2
   exit 1
 fi
-for picture in "$work"/*.png; do
-  # Without metadata (ImageMagick would stamp each file with the time), so that the pictures
-  # change only when the drawing does.
-  convert "$picture" -trim +repage -bordercolor white -border 8 -strip \
-    -define png:exclude-chunk=date,time "$out/$(basename "$picture")"
-done
-echo "markup-pictures: wrote $(ls "$work"/*.png | wc -l) pictures to $out/"
+echo "markup-pictures: wrote $(wc -l <"$jobs") pictures to $out/"
