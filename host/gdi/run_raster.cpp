@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ink_box.h"
+
 namespace host::gdi {
 namespace {
 
@@ -18,24 +20,14 @@ constexpr qint64 kMaxRunImagePixels = 512 * 512;
 // and every pixel of the image is blended on each pass.
 void TrimToInk(RunImage& run) {
   const QImage& image = run.image;
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) {
+  const QRect ink = InkBox(image);
+  if (ink.isNull()) {
     run.image = QImage();
     return;
   }
-  if (left == 0 && top == 0 && right == image.width() - 1 && bottom == image.height() - 1) return;
-  run.image = image.copy(left, top, right - left + 1, bottom - top + 1);
-  run.offset += QPoint(left, top);
+  if (ink == image.rect()) return;
+  run.image = image.copy(ink);
+  run.offset += ink.topLeft();
 }
 
 // Where the text's glyphs put ink in the run's own frame (the cell's top-left at the origin), as

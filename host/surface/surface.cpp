@@ -145,13 +145,19 @@ QRect Surface::TakeChangedArea() {
 }
 
 QImage Surface::Ink() const {
+  QImage image = Transparent();
+  if (!image.isNull()) {
+    QPainter painter(&image);
+    ink_.BlendInto(painter, ink_.Rect());
+  }
+  return image;
+}
+
+QImage Surface::Transparent() const {
   ink_.ClearLeftovers();
   ink_.FoldIfLong();
   QImage image(ink_.Size(), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return image;
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  ink_.BlendInto(painter, ink_.Rect());
+  if (!image.isNull()) image.fill(Qt::transparent);
   return image;
 }
 
@@ -159,11 +165,8 @@ QImage Surface::Composed(Ground ground) const {
   if (ground == Ground::kTransparent) {
     // The same blending as over the background colour, over nothing: laid over that colour
     // later, the picture is the one the surface shows, but for rounding.
-    ink_.ClearLeftovers();
-    ink_.FoldIfLong();
-    QImage image(ink_.Size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = Transparent();
     if (image.isNull()) return image;
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     if (!picture_.IsEmpty() && picture_.image()) {
       painter.drawImage(QPoint(0, 0), picture_.image()->pixels);

@@ -129,6 +129,8 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   void Resize(float width, float height);
   void PaintBorder(QPainter& painter) const;
   void PaintRecordedRuns(QPainter& painter) const;
+  // A transparent image of the surface's size, once what the last pass left over is cleared.
+  QImage Transparent() const;
   void Changed();
 
   // Mutable for what the last pass left over to be cleared when the drawing is looked at.

@@ -108,6 +108,20 @@ class FixedHashSeed {
   bool was_random_;
 };
 
+// An image of `scale` times the surface's size, transparent, with `paint` done on it by a
+// painter that counts in the surface's pixels.
+template <typename Paint>
+QImage PaintedAt(const Surface& surface, double scale, Paint&& paint) {
+  CheckRecord(surface);
+  QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) CannotReplay("no image of that size can be made");
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  paint(painter);
+  return image;
+}
+
 QRect FramedArea(const Surface& surface, const Framing& framing) {
   return framing.area.isNull() ? QRect(QPoint(0, 0), ScaledSize(surface, framing.scale))
                                : framing.area;
@@ -139,27 +153,15 @@ QByteArray WithXmlCharactersOnly(const QByteArray& svg) {
 }  // namespace
 
 QImage ReplayedImage(const Surface& surface, double scale, Ground ground) {
-  CheckRecord(surface);
-  QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) CannotReplay("no image of that size can be made");
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.scale(scale, scale);
-  // A picture scaled by a whole factor keeps its pixels sharp; any other is smoothed.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
-  surface.Replay(painter, ground);
-  return image;
+  return PaintedAt(surface, scale, [&](QPainter& painter) {
+    // A picture scaled by a whole factor keeps its pixels sharp; any other is smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
+    surface.Replay(painter, ground);
+  });
 }
 
 QImage ReplayedInk(const Surface& surface, double scale) {
-  CheckRecord(surface);
-  QImage image(ScaledSize(surface, scale), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) CannotReplay("no image of that size can be made");
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.scale(scale, scale);
-  surface.ReplayRuns(painter);
-  return image;
+  return PaintedAt(surface, scale, [&](QPainter& painter) { surface.ReplayRuns(painter); });
 }
 
 QByteArray ReplayedSvg(const Surface& surface, const Framing& framing) {

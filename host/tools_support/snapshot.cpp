@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/ink_box.h"
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "host/qt_embedding.h"
@@ -87,26 +88,10 @@ void CheckScale(double scale) {
   }
 }
 
-// The box of the pixels with any alpha.
-QRect AlphaBox(const QImage& image) {
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // What the passes inked, at the scale: at the surface's own size the ink a window shows, at any
 // other the runs painted afresh, as the picture at that scale paints them.
-QRect InkBox(const Surface& surface, double scale) {
-  return AlphaBox(scale == 1 ? surface.Ink() : ReplayedInk(surface, scale));
+QRect PaintedArea(const Surface& surface, double scale) {
+  return InkBox(scale == 1 ? surface.Ink() : ReplayedInk(surface, scale));
 }
 
 QSize PictureSize(const Surface& surface, double scale) {
@@ -117,7 +102,7 @@ QSize PictureSize(const Surface& surface, double scale) {
 // The part of the picture at the scale that the options keep; null for all of it.
 QRect KeptArea(const Surface& surface, const PictureOptions& options) {
   if (!options.trim_margin) return QRect();
-  const QRect ink = InkBox(surface, options.scale);
+  const QRect ink = PaintedArea(surface, options.scale);
   if (ink.isEmpty()) {
     throw PlatformError(ErrorNumber::kInvalidProcedureCall,
                         "There is nothing to trim the picture to: the caption painted nothing");
@@ -188,7 +173,7 @@ std::string EncodeSurface(const UserControl& control, ImageFormat format, double
 
 PixelBox PaintedBox(const UserControl& control, double scale) {
   CheckScale(scale);
-  const QRect box = InkBox(SurfaceOf(control), scale);
+  const QRect box = PaintedArea(SurfaceOf(control), scale);
   if (box.isEmpty()) return {};
   return {box.x(), box.y(), box.width(), box.height()};
 }
