@@ -44,7 +44,8 @@ Job JobOf(const tools::BatchJobLine& line) {
   }
   if (line.scale) {
     if (!(*line.scale >= host::kMinScale && *line.scale <= host::kMaxScale)) {
-      bad("\"scale\": a number from 0.25 to 8, not " + tools::ToUtf8(host::NumberText(*line.scale)));
+      bad("\"scale\": a number from 0.25 to 8, not " +
+          tools::ToUtf8(host::NumberText(*line.scale)));
     }
     job.picture.scale = *line.scale;
   }
