@@ -44,10 +44,11 @@ for entry in "${pictures[@]}"; do
   name=${entry%%|*}
   echo "{\"set\": [$pen, [\"Caption\", $(json "${entry#*|}")]], \"out\": $(json "$out/$name.png"), \"trim\": 8}"
 done >"$jobs"
-# Word wrap: the same long run without and with WrapText.
+# Word wrap: the same long run without and with WrapText, from the left edge, where wrapped lines
+# start.
 wrapped=$(json "A run of text that is far longer than the control is wide, printed word by word")
-echo "{\"set\": [$pen, [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-off.png"), \"trim\": 8}" >>"$jobs"
-echo "{\"set\": [$pen, [\"WrapText\", true], [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-on.png"), \"trim\": 8}" >>"$jobs"
+echo "{\"set\": [[\"DrawY\", 120], [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-off.png"), \"trim\": 8}" >>"$jobs"
+echo "{\"set\": [[\"DrawY\", 120], [\"WrapText\", true], [\"Caption\", $wrapped]], \"out\": $(json "$out/wrap-on.png"), \"trim\": 8}" >>"$jobs"
 # A picture to lay over anything: transparent, cut to its ink with a small margin.
 title=$(json "<z=20><w=7><t=rgb(200,40,40)>Scrivet <w=4><i><t=rgb(40,40,160)>titles")
 echo "{\"set\": [$pen, [\"Caption\", $title]], \"out\": $(json "$out/transparent.png"), \"trim\": 4, \"transparent\": true}" >>"$jobs"
