@@ -107,9 +107,11 @@ QRect KeptArea(const Surface& surface, const PictureOptions& options) {
     throw PlatformError(ErrorNumber::kInvalidProcedureCall,
                         "There is nothing to trim the picture to: the caption painted nothing");
   }
-  const int margin = std::max(0, *options.trim_margin);
-  return ink.adjusted(-margin, -margin, margin, margin) &
-         QRect(QPoint(0, 0), PictureSize(surface, options.scale));
+  // A margin wider than the picture reaches its edges all the same, and keeps the sums in range.
+  const QRect picture(QPoint(0, 0), PictureSize(surface, options.scale));
+  const int margin =
+      std::clamp(*options.trim_margin, 0, std::max(picture.width(), picture.height()));
+  return ink.adjusted(-margin, -margin, margin, margin) & picture;
 }
 
 }  // namespace

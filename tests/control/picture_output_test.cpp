@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -105,6 +106,8 @@ TEST_F(PictureOutputTest, TrimCutsToWhatTheCaptionPainted) {
           return;
         }
       }
+      // A margin wider than the picture keeps all of it.
+      EXPECT_TRUE(Picture(control, scale, INT_MAX) == whole) << c.name;
       // A document is cut the same way: its view box and its page are the box.
       const host::PixelBox box = host::PaintedBox(control, scale);
       EXPECT_EQ(QRect(box.left, box.top, box.width, box.height), ink) << c.name;
