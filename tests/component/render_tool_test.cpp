@@ -315,8 +315,8 @@ TEST_F(RenderTool, HelpListsOptionsStatusesAndTheControlsProperties) {
   EXPECT_EQ(run.err, "");
   for (const char* text :
        {"Usage: scrivet-render [OPTION]...", "  -s, --set PROPERTY=VALUE", "--batch FILE",
-        "0x0000FF is red", "Exit status:\n  0  the control ran",
-        "  3  the control ran and reported an error",
+        "--format NAME", "--trim[=MARGIN]", "--transparent", "0x0000FF is red", "a CSS colour",
+        "Exit status:\n  0  the control ran", "  3  the control ran and reported an error",
         "  BorderStyle BordStyle: None (0), Fixed_Single (1)",
         "  ForeColor   OLE_COLOR: a colour: decimal, 0xBBGGRR, #RRGGBB, #RGB or a CSS name"}) {
     EXPECT_TRUE(run.out.contains(text)) << text;
