@@ -151,6 +151,11 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        0,
        "ForeColor=33023\nBackColor=255\n",
        ""},
+      {{"-s", "ForeColor=RebeccaPurple", "-g", "ForeColor", "-s", "BackColor=#f00", "-g",
+        "BackColor"},
+       0,
+       "ForeColor=10040166\nBackColor=255\n",
+       ""},
       {{"-s",
         "Caption=<t=rgb(0,0,255)>Devanagari \u0928\u092E\u0938\u094D\u0924\u0947 Khmer "
         "\u179F\u17BD\u179F\u17D2\u178F\u17B8"},
