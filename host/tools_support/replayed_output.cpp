@@ -35,11 +35,6 @@ void CheckRecord(const Surface& surface) {
   }
 }
 
-QSize ScaledSize(const Surface& surface, double scale) {
-  return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
-               static_cast<int>(std::lround(surface.PixelHeight() * scale)));
-}
-
 // The SVG module's maker of generators (svg_generator.cpp), loaded on the first SVG document.
 using SvgGeneratorMaker = QPaintDevice* (*)(QIODevice* output, QSize size, QRectF view_box,
                                             int dpi);
@@ -151,6 +146,11 @@ QByteArray WithXmlCharactersOnly(const QByteArray& svg) {
 }
 
 }  // namespace
+
+QSize ScaledSize(const Surface& surface, double scale) {
+  return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
+               static_cast<int>(std::lround(surface.PixelHeight() * scale)));
+}
 
 QImage ReplayedImage(const Surface& surface, double scale, Ground ground) {
   return PaintedAt(surface, scale, [&](QPainter& painter) {

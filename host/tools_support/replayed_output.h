@@ -18,6 +18,8 @@ struct Framing {
   Ground ground = Ground::kBackColor;
 };
 
+// The size of a picture of the surface at `scale` times its pixels.
+QSize ScaledSize(const Surface& surface, double scale);
 // What the surface shows, at `scale` times its pixels.
 QImage ReplayedImage(const Surface& surface, double scale, Ground ground = Ground::kBackColor);
 // The recorded runs alone at `scale` times the surface's pixels, over nothing: where they ink.

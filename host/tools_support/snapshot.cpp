@@ -94,11 +94,6 @@ QRect PaintedArea(const Surface& surface, double scale) {
   return InkBox(scale == 1 ? surface.Ink() : ReplayedInk(surface, scale));
 }
 
-QSize PictureSize(const Surface& surface, double scale) {
-  return QSize(static_cast<int>(std::lround(surface.PixelWidth() * scale)),
-               static_cast<int>(std::lround(surface.PixelHeight() * scale)));
-}
-
 // The part of the picture at the scale that the options keep; null for all of it.
 QRect KeptArea(const Surface& surface, const PictureOptions& options) {
   if (!options.trim_margin) return QRect();
@@ -108,7 +103,7 @@ QRect KeptArea(const Surface& surface, const PictureOptions& options) {
                         "There is nothing to trim the picture to: the caption painted nothing");
   }
   // A margin wider than the picture reaches its edges all the same, and keeps the sums in range.
-  const QRect picture(QPoint(0, 0), PictureSize(surface, options.scale));
+  const QRect picture(QPoint(0, 0), ScaledSize(surface, options.scale));
   const int margin =
       std::clamp(*options.trim_margin, 0, std::max(picture.width(), picture.height()));
   return ink.adjusted(-margin, -margin, margin, margin) & picture;
