@@ -357,8 +357,18 @@ void ScrivetWidget::setPicture(const QString& path) {
 }
 
 QImage ScrivetWidget::image() const {
+  return image(1);
+}
+
+QImage ScrivetWidget::image(qreal ratio) const {
   if (!d_->OnOwnThread("image() refused")) return QImage();
-  return d_->created() ? host::ShownImage(d_->placed->control()) : QImage();
+  if (!d_->created()) return {};
+  try {
+    return host::ShownImage(d_->placed->control(), ratio);
+  } catch (const host::PlatformError& error) {
+    qWarning("ScrivetWidget: no image at %g: %s", ratio, error.what());
+    return {};
+  }
 }
 
 QSize ScrivetWidget::sizeHint() const {

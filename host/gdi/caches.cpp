@@ -12,7 +12,7 @@ bool g_caches_enabled = true;
 }  // namespace
 
 CacheUse CurrentCacheUse() {
-  return CacheUse{FontCacheUse(), AdvanceCacheUse(), RunCacheUse()};
+  return CacheUse{FontCacheUse(), AdvanceCacheUse(), RunCacheUse(), ScaledRunCacheUse()};
 }
 
 void SetCachesEnabled(bool enabled) {

@@ -16,7 +16,7 @@ namespace host::gdi {
 inline constexpr qsizetype kResolvedFontBytes = 2048;
 inline constexpr qsizetype kMaxFontBytes = 4 << 20;
 inline constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
-inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;
+inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;  // and as much again at a window's ratio
 // Runs longer than this are measured and painted afresh, never cached.
 inline constexpr qsizetype kMaxCachedTextLength = 256;
 
@@ -25,6 +25,7 @@ struct CacheUse {
   qsizetype font_bytes;
   qsizetype advance_bytes;
   qsizetype run_image_bytes;
+  qsizetype scaled_run_image_bytes;  // of the images windows draw at a device pixel ratio
 };
 CacheUse CurrentCacheUse();
 

@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QHashFunctions>
 
+#include <bit>
 #include <cstdint>
 
 #include "gdi/caches.h"
@@ -32,7 +33,48 @@ QCache<RunKey, RunImage>& RunImageCache() {
   return cache;
 }
 
+// A recorded run at a scale: its resolved font is kept alive by the key, so no other font can
+// take its address while the image is cached.
+struct ScaledRunKey {
+  std::shared_ptr<const ResolvedFont> font;
+  QString text;
+  QRgb colour;
+  double scale;
+  int phase_x;
+  int phase_y;
+  bool operator==(const ScaledRunKey&) const = default;
+};
+size_t qHash(const ScaledRunKey& key, size_t seed = 0) {
+  size_t hash = MixHash(seed, reinterpret_cast<std::uintptr_t>(key.font.get()));
+  hash = MixHash(hash, std::bit_cast<std::uint64_t>(key.scale));
+  hash = MixHash(hash,
+                 (std::uint64_t(key.colour) << 16) | std::uint64_t(key.phase_x << 8 | key.phase_y));
+  return FinishHash(HashText(key.text, hash));
+}
+
+QCache<ScaledRunKey, RunImage>& ScaledRunImageCache() {
+  static QCache<ScaledRunKey, RunImage> cache(kMaxRunImageBytes);
+  return cache;
+}
+
 }  // namespace
+
+const RunImage* FindOrMakeScaledRunImage(const std::shared_ptr<const ResolvedFont>& font,
+                                         const QString& text, QRgb colour, double scale,
+                                         int phase_x, int phase_y, double advance) {
+  if (!CachesEnabled() || !font || text.size() > kMaxCachedTextLength) return nullptr;
+  auto& cache = ScaledRunImageCache();
+  ScaledRunKey key{font, text, colour, scale, phase_x, phase_y};
+  if (const RunImage* found = cache.object(key)) return found;
+  std::optional<RunImage> made =
+      RasteriseRun(*font, text, colour, phase_x, phase_y, advance, scale);
+  if (!made) return nullptr;
+  const qsizetype cost =
+      made->image.sizeInBytes() + text.size() * 2 + qsizetype(sizeof(ScaledRunKey)) + 128;
+  auto* run = new RunImage(std::move(*made));
+  if (!cache.insert(std::move(key), run, cost)) return nullptr;
+  return run;
+}
 
 const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QRgb colour,
                                    int phase_x, int phase_y) {
@@ -60,8 +102,13 @@ qsizetype RunCacheUse() {
   return RunImageCache().totalCost();
 }
 
+qsizetype ScaledRunCacheUse() {
+  return ScaledRunImageCache().totalCost();
+}
+
 void ClearRunCache() {
   RunImageCache().clear();
+  ScaledRunImageCache().clear();
 }
 
 }  // namespace host::gdi

@@ -5,6 +5,8 @@
 #include <QRgb>
 #include <QString>
 
+#include <memory>
+
 #include "gdi/font_resolution.h"
 #include "gdi/run_raster.h"
 
@@ -17,8 +19,16 @@ namespace host::gdi {
 const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QRgb colour,
                                    int phase_x, int phase_y);
 
-// The run cache's share of CurrentCacheUse and ClearCaches.
+// The image of a recorded run at `scale` device pixels to each of the surface's, for a device pen
+// at the phase: what a window at a device pixel ratio above 1 draws, kept apart from the surface's
+// own images. Null as FindOrMakeRunImage is.
+const RunImage* FindOrMakeScaledRunImage(const std::shared_ptr<const ResolvedFont>& font,
+                                         const QString& text, QRgb colour, double scale,
+                                         int phase_x, int phase_y, double advance);
+
+// The run caches' shares of CurrentCacheUse and ClearCaches.
 qsizetype RunCacheUse();
+qsizetype ScaledRunCacheUse();
 void ClearRunCache();
 
 }  // namespace host::gdi

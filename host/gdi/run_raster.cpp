@@ -82,20 +82,47 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
   painter.restore();
 }
 
+PenPhase PhaseOf(double pen_x, double pen_y) {
+  const double floor_x = std::floor(pen_x);
+  const double floor_y = std::floor(pen_y);
+  // The fractions are never negative: adding a half and truncating rounds them.
+  PenPhase phase{QPoint(static_cast<int>(floor_x), static_cast<int>(floor_y)),
+                 static_cast<int>((pen_x - floor_x) * kPhases + 0.5),
+                 static_cast<int>((pen_y - floor_y) * kPhases + 0.5)};
+  if (phase.x == kPhases) phase.x = 0, phase.base.rx() += 1;
+  if (phase.y == kPhases) phase.y = 0, phase.base.ry() += 1;
+  return phase;
+}
+
+bool CanReach(const ResolvedFont& font, double pen_x, double pen_y, double advance,
+              const QRectF& area) {
+  const double h = font.height;
+  const QRectF extent(-h, -h, advance + 2 * h, 3 * h);
+  return QTransform()
+      .translate(pen_x, pen_y)
+      .rotate(-font.angle_degrees)
+      .mapRect(extent)
+      .intersects(area);
+}
+
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
-                                     int phase_x, int phase_y, double advance) {
+                                     int phase_x, int phase_y, double advance, double scale) {
   // The run's extent in its own frame (its glyphs' ink and its cell, decorations included),
   // turned about the pen and moved by the phase, gives the image's pixel bounds.
   const QRectF local =
       GlyphInk(font, text).united(QRectF(0, 0, advance, font.height)).adjusted(-2, -2, 2, 2);
   const double px = double(phase_x) / kPhases;
   const double py = double(phase_y) / kPhases;
-  const QRectF turned = QTransform().translate(px, py).rotate(-font.angle_degrees).mapRect(local);
+  const QRectF turned =
+      QTransform().translate(px, py).scale(scale, scale).rotate(-font.angle_degrees).mapRect(local);
   const int left = static_cast<int>(std::floor(turned.left()));
   const int top = static_cast<int>(std::floor(turned.top()));
   const int width = static_cast<int>(std::ceil(turned.right())) - left;
   const int height = static_cast<int>(std::ceil(turned.bottom())) - top;
-  if (qint64(width) * height > kMaxRunImagePixels) return std::nullopt;
+  // At a larger scale the same runs stay cached: the bound grows with the pixels.
+  if (double(width) * height > double(kMaxRunImagePixels) * std::max(1.0, scale * scale)) {
+    return std::nullopt;
+  }
 
   static std::uint64_t serials = 0;
   RunImage run;
@@ -106,7 +133,13 @@ std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& te
   run.offset = QPoint(left, top);
   {
     QPainter painter(&run.image);
-    PaintRun(painter, font, QPointF(px - left, py - top), text, QColor::fromRgb(colour), advance);
+    if (scale == 1) {
+      PaintRun(painter, font, QPointF(px - left, py - top), text, QColor::fromRgb(colour), advance);
+    } else {
+      painter.translate(px - left, py - top);
+      painter.scale(scale, scale);
+      PaintRun(painter, font, QPointF(0, 0), text, QColor::fromRgb(colour), advance);
+    }
   }
   TrimToInk(run);
   return run;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -39,9 +40,23 @@ struct RunImage {
 // position rounded to one of these, so a cached run lands within 1/(2*kPhases) pixel of the pen.
 inline constexpr int kPhases = 4;
 
-// The run rendered for a pen whose fractional pixel position is the phase; nothing when its image
+// The pixel a pen (pixels) lies in and its sub-pixel phase within it on each axis.
+struct PenPhase {
+  QPoint base;
+  int x;
+  int y;
+};
+PenPhase PhaseOf(double pen_x, double pen_y);
+
+// Whether a run can show on `area`: a generous extent of the run in its own frame, turned about
+// the pen (pixels), meets it. Nothing of a run outside that extent can be visible.
+bool CanReach(const ResolvedFont& font, double pen_x, double pen_y, double advance,
+              const QRectF& area);
+
+// The run rendered for a pen whose fractional pixel position is the phase, `scale` device pixels
+// to each of the font's pixels (the phase and the image in device pixels); nothing when its image
 // would be too large to keep (the caller paints it directly).
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
-                                     int phase_x, int phase_y, double advance);
+                                     int phase_x, int phase_y, double advance, double scale = 1);
 
 }  // namespace host::gdi

@@ -38,8 +38,10 @@ class DrawingRecord {
               double advance);
 
   const std::vector<RecordedRun>& Runs() const { return runs_; }
-  // Whether runs were left out for the bounds.
+  // Whether runs were left out: for the bounds, or because the record began after the surface's
+  // last Cls had been printed on.
   bool Incomplete() const { return incomplete_; }
+  void MarkIncomplete() { incomplete_ = true; }
 
  private:
   std::vector<RecordedRun> runs_;

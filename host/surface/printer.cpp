@@ -1,8 +1,5 @@
 #include "surface/printer.h"
 
-#include <QRectF>
-#include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,38 +27,6 @@ void ForEachLine(const QString& text, Line line, Break line_break) {
     start = i + 1;
   }
   line(start == 0 ? text : QStringView(text).mid(start).toString());
-}
-
-// Whether a run can show on `area`: a generous extent of the run in its own frame, turned about
-// the pen, meets it. Nothing of a run outside that extent can be visible.
-bool CanReach(const gdi::ResolvedFont& font, double pen_x, double pen_y, double advance,
-              const QRectF& area) {
-  const double h = font.height;
-  const QRectF extent(-h, -h, advance + 2 * h, 3 * h);
-  return QTransform()
-      .translate(pen_x, pen_y)
-      .rotate(-font.angle_degrees)
-      .mapRect(extent)
-      .intersects(area);
-}
-
-// The pixel the pen lies in and the pen's sub-pixel phase within it on each axis.
-struct Phase {
-  QPoint base;
-  int x;
-  int y;
-};
-
-Phase PhaseOf(double pen_x, double pen_y) {
-  const double floor_x = std::floor(pen_x);
-  const double floor_y = std::floor(pen_y);
-  // The fractions are never negative: adding a half and truncating rounds them.
-  Phase phase{QPoint(static_cast<int>(floor_x), static_cast<int>(floor_y)),
-              static_cast<int>((pen_x - floor_x) * gdi::kPhases + 0.5),
-              static_cast<int>((pen_y - floor_y) * gdi::kPhases + 0.5)};
-  if (phase.x == gdi::kPhases) phase.x = 0, phase.base.rx() += 1;
-  if (phase.y == gdi::kPhases) phase.y = 0, phase.base.ry() += 1;
-  return phase;
 }
 
 bool PenOnSurface(const InkLayer& ink, double pen_x, double pen_y) {
@@ -145,14 +110,14 @@ double Printer::PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const Q
   // its extent can reach the surface.
   if (!PenOnSurface(ink, pen_x, pen_y)) {
     const double advance = gdi::Advance(font, text);
-    if (!CanReach(font.Resolved(), pen_x, pen_y, advance,
-                  QRectF(0, 0, ink.Width(), ink.Height()))) {
+    if (!gdi::CanReach(font.Resolved(), pen_x, pen_y, advance,
+                       QRectF(0, 0, ink.Width(), ink.Height()))) {
       return advance;
     }
   }
   // One lookup finds a run painted before and gives its advance as well. Drawing it wherever it
   // lies is exact: what falls off the surface is clipped.
-  const Phase phase = PhaseOf(pen_x, pen_y);
+  const gdi::PenPhase phase = gdi::PhaseOf(pen_x, pen_y);
   if (const gdi::RunImage* run =
           gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
     ink.DrawRunImage(*run, phase.base);
@@ -166,11 +131,11 @@ double Printer::PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const Q
 void Printer::PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
                          const QColor& colour, double pen_x, double pen_y, double advance) {
   if (ink.IsNull()) return;
-  if (!PenOnSurface(ink, pen_x, pen_y) &&
-      !CanReach(font.Resolved(), pen_x, pen_y, advance, QRectF(0, 0, ink.Width(), ink.Height()))) {
+  if (!PenOnSurface(ink, pen_x, pen_y) && !gdi::CanReach(font.Resolved(), pen_x, pen_y, advance,
+                                                         QRectF(0, 0, ink.Width(), ink.Height()))) {
     return;
   }
-  const Phase phase = PhaseOf(pen_x, pen_y);
+  const gdi::PenPhase phase = gdi::PhaseOf(pen_x, pen_y);
   if (const gdi::RunImage* run =
           gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
     ink.DrawRunImage(*run, phase.base);

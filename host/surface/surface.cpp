@@ -38,12 +38,14 @@ void Surface::Changed() {
 void Surface::Cls() {
   ink_.Clear();
   if (record_) record_->Clear();
+  printed_since_cls_ = false;
   Changed();
 }
 
 void Surface::SetRecording(bool recording) {
   if (recording == (record_ != nullptr)) return;
   record_ = recording ? std::make_unique<DrawingRecord>() : nullptr;
+  if (record_ && printed_since_cls_) record_->MarkIncomplete();
   printer_.SetRecord(record_.get());
 }
 
@@ -80,6 +82,7 @@ void Surface::Print(std::u16string_view text) {
     Changed();
     return;
   }
+  printed_since_cls_ = true;
   const Pen end = printer_.Print(ink_, CurrentFont(), text, ToQColor(fore_color_), Pen{x_, y_});
   x_ = end.x;
   y_ = end.y;

@@ -101,8 +101,9 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   void Replay(QPainter& painter, Ground ground = Ground::kBackColor) const;
   // Paints the recorded runs alone the same way: no background, picture or border.
   void ReplayRuns(QPainter& painter) const;
-  // Keeps a record of what is printed from now on, each pass's since its Cls, for Replay; off by
-  // default, as a window needs none.
+  // Keeps a record of what is printed from now on, each pass's since its Cls, for Replay and for
+  // windows at a device pixel ratio; off by default. Begun after a print, the record is
+  // incomplete until the next Cls.
   void SetRecording(bool recording);
   // The record, or null when none is kept.
   const DrawingRecord* Record() const { return record_.get(); }
@@ -111,6 +112,9 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   void SetChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
   // The area (pixels) that changed since the last call.
   QRect TakeChangedArea();
+  // Paints the border (when the style has one) over what a painter whose origin is the
+  // surface's top-left shows: its outermost pixels, however finely the painter divides them.
+  void PaintBorder(QPainter& painter) const;
 
   // --- Printed text ------------------------------------------------------------------------------
   // The text printed since the last clearing, in the order printed, kept once a host asks for it
@@ -127,7 +131,6 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // alive the font description's. Valid until the next call.
   const gdi::LazyFont& CurrentFont() const;
   void Resize(float width, float height);
-  void PaintBorder(QPainter& painter) const;
   void PaintRecordedRuns(QPainter& painter) const;
   // A transparent image of the surface's size, once what the last pass left over is cleared.
   QImage Transparent() const;
@@ -151,6 +154,7 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   std::int16_t border_style_ = 0;
   Picture picture_;
   std::function<void()> changed_;
+  bool printed_since_cls_ = false;
   bool keeps_printed_text_ = false;
   std::u16string printed_text_;
 };

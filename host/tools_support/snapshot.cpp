@@ -18,6 +18,7 @@
 #include "host/qt_embedding.h"
 #include "picture/png_writer.h"
 #include "surface/control_hosting.h"
+#include "surface/device_picture.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
 
@@ -222,12 +223,20 @@ bool SaveSurfacePng(const UserControl& control, const std::string& path) {
   }
 }
 
-QImage ShownImage(const UserControl& control) {
-  return SurfaceOf(control).Composed();
+QImage ShownImage(const UserControl& control, double ratio) {
+  if (ratio == 1) return SurfaceOf(control).Composed();
+  CheckScale(ratio);
+  DevicePicture device;
+  QImage image = device.Get(SurfaceOf(control), ratio);
+  image.setDevicePixelRatio(ratio);
+  return image;
 }
 
-RgbaPicture ShownPixels(const UserControl& control) {
-  const QImage image = SurfaceOf(control).Composed().convertToFormat(QImage::Format_RGBA8888);
+RgbaPicture ShownPixels(const UserControl& control, double scale) {
+  CheckScale(scale);
+  const Surface& surface = SurfaceOf(control);
+  const QImage image = (scale == 1 ? surface.Composed() : ReplayedImage(surface, scale))
+                           .convertToFormat(QImage::Format_RGBA8888);
   RgbaPicture picture;
   picture.width = image.width();
   picture.height = image.height();

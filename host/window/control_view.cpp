@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "common/units.h"
 #include "host/container.h"
 #include "host/message_service.h"
@@ -46,6 +48,8 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
     : QWidget(parent), placed_(placed) {
   setMouseTracking(true);  // moves without a button pressed are events too
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A window at a device pixel ratio other than 1 draws the pass's runs afresh from its record.
+  SurfaceOf(placed_.control()).SetRecording(true);
   SurfaceOf(placed_.control()).SetChangedCallback([this] {
     SyncGeometry();
     if (repaint_pending_) return;
@@ -59,7 +63,12 @@ ControlView::ControlView(PlacedControl& placed, QWidget* parent)
         this,
         [this] {
           repaint_pending_ = false;
-          repaint(SurfaceOf(placed_.control()).TakeChangedArea());
+          QRect area = SurfaceOf(placed_.control()).TakeChangedArea();
+          device_.Changed(area);
+          // Finer pixels may be inked a little beyond the surface's, and at a fractional ratio
+          // the window's device pixels on the area's edge are only partly within it.
+          if (devicePixelRatioF() != 1 && !area.isEmpty()) area = area.adjusted(-1, -1, 1, 1);
+          repaint(area);
         },
         Qt::QueuedConnection);
   });
@@ -77,11 +86,38 @@ void ControlView::SyncGeometry() {
   if (geometry() != wanted) setGeometry(wanted);
 }
 
+bool ControlView::event(QEvent* event) {
+  // Moved to a screen with another ratio: everything is drawn again at the new one.
+  if (event->type() == QEvent::ScreenChangeInternal) update();
+  return QWidget::event(event);
+}
+
 void ControlView::paintEvent(QPaintEvent* event) {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio != 1) {
+    PaintAtRatio(event->region(), ratio);
+    return;
+  }
   const Surface& surface = SurfaceOf(placed_.control());
   if (surface.BorderStyle() == 0 && CopyIntoWindow(surface.Drawing(), event->region())) return;
   QPainter painter(this);
   surface.PaintTo(painter, event->rect());
+}
+
+void ControlView::PaintAtRatio(const QRegion& region, qreal ratio) {
+  QPainter painter(this);
+  // The view's top-left in the window's device pixels: at a fractional ratio it may fall between
+  // two, and the picture is drawn for that phase so that its pixels are the window's.
+  const QTransform device = painter.deviceTransform();
+  const QPointF origin = device.map(QPointF(0, 0));
+  const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+  const QImage& picture = device_.Get(SurfaceOf(placed_.control()), ratio, origin - whole);
+  // One picture pixel to each device pixel, the picture's top-left at `whole`.
+  painter.setWorldTransform(QTransform::fromTranslate(whole.x(), whole.y()) * device.inverted());
+  for (const QRect& part : region) {
+    const QRect pixels = device_.DeviceRect(part);
+    if (!pixels.isEmpty()) painter.drawImage(pixels.topLeft(), picture, pixels);
+  }
 }
 
 bool ControlView::CopyIntoWindow(const QImage& drawing, const QRegion& region) const {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "surface/device_picture.h"
+
 namespace host {
 
 class PlacedControl;
@@ -17,6 +19,7 @@ class ControlView : public QWidget {
   void SyncGeometry();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -27,12 +30,16 @@ class ControlView : public QWidget {
   // Copies the drawing within `region` straight into the window's image when it is one the
   // drawing's rows can go into as they are; false when a painter must draw it.
   bool CopyIntoWindow(const QImage& drawing, const QRegion& region) const;
+  // Paints the region from the surface drawn afresh at the window's device pixel ratio.
+  void PaintAtRatio(const QRegion& region, qreal ratio);
 
   PlacedControl& placed_;
   // The release that ends a double click raises no Click of its own.
   bool releasing_double_click_ = false;
   // A repaint of what the surface changed is scheduled and not yet taken.
   bool repaint_pending_ = false;
+  // The surface at the window's device pixel ratio, when that is not 1.
+  DevicePicture device_;
 };
 
 // The values a surface mouse event carries, from the toolkit's event.

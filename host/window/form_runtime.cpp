@@ -28,6 +28,7 @@
 #include "host/message_service.h"
 #include "host/qt_embedding.h"
 #include "host/runtime.h"
+#include "host/snapshot.h"
 #include "host/types.h"
 #include "runtime/font_configuration.h"
 #include "runtime/quiet_messages.h"
@@ -153,6 +154,9 @@ class FormImpl final : public Form {
                               " names no programmatic identifier");
     }
     PlacedControl& placed = container_.Place(CreateControl(design.progid), design.name);
+    // Its view draws at the window's device pixel ratio from the record of what the control
+    // painted, which must begin before the restore paints.
+    RecordDrawing(placed.control());
     placed.Move(design.left, design.top);
     // The control may answer a size of its own; it reads back as the control holds it. A
     // design without a size in twips takes it from the platform's extents.

@@ -21,6 +21,7 @@
 #include "image_comparison.h"
 #include "picture/picture_image.h"
 #include "surface/control_hosting.h"
+#include "surface/device_picture.h"
 #include "surface/drawing_record.h"
 #include "surface/surface.h"
 #include "tools_support/replayed_output.h"
@@ -1135,6 +1136,134 @@ TEST(HostileText, AMegabyteRunIsPaintedOnlyWhereItIsVisible) {
   EXPECT_EQ(ink.left(), 0);
   EXPECT_EQ(ink.right(), 319);  // painted up to the right edge
   EXPECT_GT(control.CurrentX(), 1e6f * 15);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// The demonstration's runs over a picture, a background colour and a border, recorded.
+void PaintOverPicture(UserControl& control, int angle) {
+  auto image = std::make_shared<Picture::Image>();
+  image->pixels = QImage(64, 48, QImage::Format_ARGB32_Premultiplied);
+  image->pixels.fill(QColor(0, 200, 0));
+  QPainter(&image->pixels).fillRect(16, 12, 32, 24, QColor(200, 0, 200));
+  control.SetPicture(Picture(image));
+  control.SetBackColor(RGB(255, 255, 200));
+  control.SetBorderStyle(1);
+  PaintDemoRuns(control, angle);
+}
+
+QImage Reduced(const QImage& image, QSize size) {
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// At every ratio the picture is the surface's layout with finer pixels: reduced to the surface's
+// size it is the surface's own picture within a small tolerance, its ink stands where the
+// surface's does, it matches what --scale replays, and from twice the pixels on the ink is drawn,
+// not enlarged.
+TEST(DevicePicture, EveryRatioKeepsTheSurfacesLayout) {
+  UserControl control;
+  SurfaceOf(control).SetRecording(true);
+  PaintOverPicture(control, 1400);
+  const QImage shown = SurfaceOf(control).Composed().convertToFormat(QImage::Format_RGB32);
+  // The sample line's ink: right of the credit line and the picture, inside the border.
+  const QRect sample(70, 3, 247, 234);
+  const QRect shown_ink = InkBounds(shown.copy(sample), 0xFFFFFFC8).translated(sample.topLeft());
+  for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(ratio);
+    DevicePicture device;
+    const QImage picture =
+        device.Get(SurfaceOf(control), ratio).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(int(std::ceil(320 * ratio)), int(std::ceil(240 * ratio))));
+    const QImage reduced = Reduced(picture, QSize(320, 240));
+    const double mean = scrivet_test::MeanDifference(reduced, shown);
+    if (mean > 2.5) scrivet_test::WriteComparisonImages("ratio", reduced, shown);
+    EXPECT_LT(mean, 2.5);
+    const QRect region(int(sample.x() * ratio), int(sample.y() * ratio),
+                       int(sample.width() * ratio), int(sample.height() * ratio));
+    const QRect ink = InkBounds(picture.copy(region), 0xFFFFFFC8).translated(region.topLeft());
+    EXPECT_NEAR(ink.left() / ratio, shown_ink.left(), 1.5);
+    EXPECT_NEAR(ink.right() / ratio, shown_ink.right(), 1.5);
+    EXPECT_NEAR(ink.top() / ratio, shown_ink.top(), 1.5);
+    EXPECT_NEAR(ink.bottom() / ratio, shown_ink.bottom(), 1.5);
+    // The border is the outermost surface pixel, as many device pixels wide as the ratio.
+    EXPECT_EQ(picture.pixel(0, picture.height() / 2), 0xFF000000u);
+    EXPECT_EQ(picture.pixel(int(ratio) - 1, picture.height() / 2), 0xFF000000u);
+    EXPECT_NE(picture.pixel(int(std::ceil(ratio)) + 1, picture.height() / 2), 0xFF000000u);
+    const QImage replayed =
+        ReplayedImage(SurfaceOf(control), ratio).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(scrivet_test::MeanDifference(picture, replayed), 2.0);
+    if (ratio >= 2) {
+      EXPECT_LT(scrivet_test::UniformInkBlockShare(picture.copy(region), 0xFFFFFFC8), 0.5);
+    }
+  }
+}
+
+// A pass composes again only the device pixels of what it changed, and what it leaves is the
+// picture composed afresh, byte for byte: at 2, at a fractional ratio and a phase, and after the
+// ratio changes (a window moved to another screen).
+TEST(DevicePicture, APassComposesOnlyWhatItChanged) {
+  struct Case {
+    double ratio;
+    QPointF phase;
+  };
+  for (const Case& c : {Case{2, {}}, Case{1.5, {0.5, 0}}, Case{1.25, {0.25, 0.75}}}) {
+    SCOPED_TRACE(c.ratio);
+    UserControl control;
+    Surface& surface = SurfaceOf(control);
+    surface.SetRecording(true);
+    PaintOverPicture(control, 200);
+    DevicePicture device;
+    const QSize size = device.Get(surface, c.ratio, c.phase).size();
+    EXPECT_EQ(device.LastComposed(), QRect(QPoint(0, 0), size));
+    surface.TakeChangedArea();
+    for (const int angle : {400, 600, 600}) {
+      PaintDemoRuns(control, angle);
+      const QRect changed = surface.TakeChangedArea();
+      device.Changed(changed);
+      const QImage& kept = device.Get(surface, c.ratio, c.phase);
+      if (changed.isEmpty()) {
+        EXPECT_TRUE(device.LastComposed().isEmpty());  // the same pass again changes nothing
+      } else {
+        EXPECT_TRUE(
+            device.DeviceRect(changed.adjusted(-1, -1, 1, 1)).contains(device.LastComposed()));
+        EXPECT_LT(device.LastComposed().width() * device.LastComposed().height(),
+                  kept.width() * kept.height() / 2);
+      }
+      DevicePicture fresh;
+      const QImage& whole = fresh.Get(surface, c.ratio, c.phase);
+      if (kept != whole) scrivet_test::WriteComparisonImages("pass", kept, whole);
+      EXPECT_TRUE(kept == whole) << angle;
+    }
+    const QImage& moved = device.Get(surface, 3, {});
+    DevicePicture fresh;
+    EXPECT_TRUE(moved == fresh.Get(surface, 3, {}));
+  }
+}
+
+// A record begun after the surface was printed on lacks those runs: the surface's own picture
+// is shown enlarged until the next Cls, and from then on the runs drawn afresh.
+TEST(DevicePicture, ARecordBegunLateShowsTheSurfaceEnlargedUntilTheNextCls) {
+  UserControl control;
+  PaintDemoRuns(control, 400);
+  SurfaceOf(control).SetRecording(true);
+  EXPECT_TRUE(SurfaceOf(control).Record()->Incomplete());
+  DevicePicture device;
+  const QImage enlarged = device.Get(SurfaceOf(control), 2);
+  EXPECT_LT(scrivet_test::MeanDifference(
+                Reduced(enlarged, QSize(320, 240)),
+                SurfaceOf(control).Composed().convertToFormat(QImage::Format_RGB32)),
+            1.0);
+  PaintDemoRuns(control, 400);
+  device.Changed(SurfaceOf(control).TakeChangedArea());
+  const QImage& drawn = device.Get(SurfaceOf(control), 2);
+  EXPECT_LT(scrivet_test::UniformInkBlockShare(drawn), 0.5);
+  DevicePicture fresh;
+  EXPECT_TRUE(drawn == fresh.Get(SurfaceOf(control), 2));
 }
 
 }  // namespace

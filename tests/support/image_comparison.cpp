@@ -25,6 +25,38 @@ int CountDifferences(const QImage& a, const QImage& b, int threshold) {
   return count;
 }
 
+double MeanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 255;
+  double total = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      total += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return total / (double(a.width()) * a.height());
+}
+
+double UniformInkBlockShare(const QImage& image, QRgb background) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  background |= 0xFF000000;
+  int inked = 0;
+  int uniform = 0;
+  for (int y = 0; y + 1 < rgb.height(); y += 2) {
+    const auto* top = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    const auto* bottom = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1));
+    for (int x = 0; x + 1 < rgb.width(); x += 2) {
+      const QRgb block[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
+      if (std::all_of(block, block + 4, [&](QRgb p) { return p == background; })) continue;
+      ++inked;
+      if (std::all_of(block, block + 4, [&](QRgb p) { return p == block[0]; })) ++uniform;
+    }
+  }
+  return inked == 0 ? 0 : double(uniform) / inked;
+}
+
 QImage DifferenceImage(const QImage& actual, const QImage& expected) {
   QImage difference(actual.size(), QImage::Format_RGB32);
   difference.fill(Qt::white);

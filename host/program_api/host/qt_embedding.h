@@ -24,9 +24,13 @@ class UserControl;
 // control must outlive it.
 SCRIVET_PLATFORM_EXPORT QWidget* CreateControlView(PlacedControl& placed, QWidget* parent);
 
-// The control's surface composed as a window shows it (the picture, the drawing over it and
-// the border), the control's 320 x 240 pixels.
-SCRIVET_PLATFORM_EXPORT QImage ShownImage(const UserControl& control);
+// The control's surface composed as a window at the device pixel ratio shows it (the picture,
+// the drawing over it and the border): at 1 the control's 320 x 240 pixels; at another ratio
+// that many times as many on each side, with the image's device pixel ratio set, drawn afresh
+// from the surface's record as a view draws it (the surface must record: a view of it, or
+// RecordDrawing before it paints). Raises PlatformError for a ratio outside kMinScale to
+// kMaxScale.
+SCRIVET_PLATFORM_EXPORT QImage ShownImage(const UserControl& control, double ratio = 1);
 
 // A modal message box over `parent`'s window (the active window when null) with the buttons
 // and icon the classic value asks for (16 is OK with the critical-stop icon); returns the

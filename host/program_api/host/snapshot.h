@@ -113,9 +113,10 @@ struct RgbaPicture {
   std::vector<std::uint8_t> bytes;
 };
 
-// The control's surface composed as SaveSurfacePng writes it (the control's 320 x 240 pixels),
-// in memory.
-SCRIVET_PLATFORM_EXPORT RgbaPicture ShownPixels(const UserControl& control);
+// The control's surface composed as EncodeSurface writes it at the scale (at 1, the control's
+// 320 x 240 pixels as SaveSurfacePng writes them), in memory. Raises PlatformError as
+// EncodeSurface does for a scale outside kMinScale to kMaxScale or without the surface's record.
+SCRIVET_PLATFORM_EXPORT RgbaPicture ShownPixels(const UserControl& control, double scale = 1);
 
 // From this call on the surface keeps the text the control prints on it, so that a host can
 // tell a reader of the screen what it shows.

@@ -103,6 +103,10 @@ class SCRIVET_WIDGETS_API ScrivetWidget : public QWidget {
   // The picture the control shows (its 320 x 240 pixels), drawn by the control, not grabbed
   // from the screen.
   QImage image() const;
+  // The same picture as a screen at the device pixel ratio shows it (0.25 to 8): that many times
+  // as many pixels on each side, its devicePixelRatio() set, the layout the control's; at 1 the
+  // picture above. (An overload rather than a default argument keeps image() in the library.)
+  QImage image(qreal ratio) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
