@@ -2,19 +2,37 @@
 // made through the collection interface, and a form that places the widget loaded at run time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QPluginLoader>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUiLoader>
+#include <QUndoStack>
 #include <QWidget>
+#include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerTaskMenuExtension>
+#include <QtDesigner/QExtensionManager>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 #include <memory>
 
 #include "host/library_resources.h"
+#include "image_comparison.h"
 #include "widgets/scrivet_widget.h"
 
 namespace {
@@ -84,6 +102,136 @@ TEST(DesignerPlugin, AFormThatPlacesTheWidgetLoadsWithQUiLoader) {
   EXPECT_EQ(widget->borderStyle(), ScrivetWidget::Fixed_Single);
   EXPECT_TRUE(widget->wrapText());
   EXPECT_EQ(widget->accessibleName(), QStringLiteral("From a form"));
+}
+
+}  // namespace
+
+namespace {
+
+// Designer's own form editor, with the plug-ins of the build's plug-in folder, and one form.
+class FormEditor {
+ public:
+  FormEditor() {
+    QCoreApplication::addLibraryPath(QStringLiteral(SCRIVET_DESIGNER_PLUGIN_DIR "/.."));
+    QDesignerComponents::initializeResources();
+    core_.reset(QDesignerComponents::createFormEditor(nullptr));
+    QDesignerComponents::initializePlugins(core_.get());
+    core_->setIntegration(new QDesignerIntegration(core_.get(), core_.get()));
+    form_ = core_->formWindowManager()->createFormWindow(nullptr);
+    core_->formWindowManager()->setActiveFormWindow(form_);
+  }
+  ~FormEditor() {
+    delete form_;
+    QCoreApplication::removeLibraryPath(QStringLiteral(SCRIVET_DESIGNER_PLUGIN_DIR "/.."));
+  }
+  QDesignerFormEditorInterface* core() const { return core_.get(); }
+  QDesignerFormWindowInterface* form() const { return form_; }
+
+ private:
+  std::unique_ptr<QDesignerFormEditorInterface> core_;
+  QDesignerFormWindowInterface* form_ = nullptr;
+};
+
+// The one widget of a form that places it.
+constexpr char kEmptyForm[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Form</class>
+ <widget class="QWidget" name="Form">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>400</width><height>300</height></rect></property>
+  <widget class="scrivet::ScrivetWidget" name="scrivet1">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>320</width><height>240</height></rect></property>
+   <property name="rotate"><number>150</number></property>
+  </widget>
+ </widget>
+ <customwidgets>
+  <customwidget>
+   <class>scrivet::ScrivetWidget</class>
+   <extends>QWidget</extends>
+   <header>widgets/scrivet_widget.h</header>
+  </customwidget>
+ </customwidgets>
+</ui>
+)";
+
+// On a form in Designer the empty control shows a placeholder naming it; its task menu offers
+// "Edit Caption...", whose dialog previews the caption as it is typed, lists the control's
+// messages for it, and on OK stores the caption in the form: the form's .ui text holds it, and
+// QUiLoader restores it from there.
+TEST(DesignerPlugin, EditsTheCaptionInTheTaskMenuAndTheFormKeepsIt) {
+  FormEditor editor;
+  ASSERT_TRUE(editor.form()->setContents(QString::fromLatin1(kEmptyForm)));
+  auto* widget = editor.form()->mainContainer()->findChild<ScrivetWidget*>("scrivet1");
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(widget->isCreated()) << widget->creationError().toStdString();
+  EXPECT_EQ(widget->rotate(), 150);
+
+  // The placeholder, over the empty control: faint ink where the control shows white.
+  auto* placeholder = widget->findChild<QWidget*>("designTimePlaceholder");
+  ASSERT_NE(placeholder, nullptr);
+  const QImage empty = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GT(scrivet_test::CountDifferences(
+                empty, widget->image().convertToFormat(QImage::Format_RGB32), 24),
+            100);
+
+  auto* menu = qt_extension<QDesignerTaskMenuExtension*>(editor.core()->extensionManager(), widget);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->taskActions().size(), 1);
+  QAction* edit = menu->taskActions().front();
+  EXPECT_EQ(edit->text(), QStringLiteral("Edit Caption..."));
+  EXPECT_EQ(menu->preferredEditAction(), edit);
+
+  // The dialog, driven through its widgets once it is open.
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* text = dialog->findChild<QPlainTextEdit*>("markup");
+    auto* preview = dialog->findChild<ScrivetWidget*>();
+    auto* messages = dialog->findChild<QLabel*>("messages");
+    ASSERT_TRUE(text && preview && messages);
+    EXPECT_EQ(preview->rotate(), 150);  // the edited control's settings
+    const QImage before = preview->image();
+    QTest::keyClicks(text, QStringLiteral("<w=7>Designed"));
+    EXPECT_NE(preview->image(), before);
+    EXPECT_EQ(preview->caption(), QStringLiteral("<w=7>Designed"));
+    EXPECT_TRUE(messages->isHidden());
+    QTest::keyClicks(text, QStringLiteral(" <q>"));
+    EXPECT_FALSE(messages->isHidden());
+    EXPECT_EQ(messages->text().toStdString(), "Unknown Tag in scrivet1.Caption: <Q>");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_TRUE(messages->isHidden());
+    QTest::keyClicks(text, QStringLiteral(" <i>form"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    driven = true;
+  });
+  edit->trigger();
+  ASSERT_TRUE(driven);
+
+  const QString caption = QStringLiteral("<w=7>Designed <i>form");
+  EXPECT_EQ(widget->caption(), caption);
+  // With a caption the placeholder is gone: the widget shows the control's picture alone.
+  EXPECT_EQ(widget->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            widget->image().convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(editor.form()->isDirty());
+  // The caption is in the form's .ui text, though the property editor does not offer it.
+  const QString ui = editor.form()->contents();
+  EXPECT_TRUE(ui.contains(QStringLiteral("&lt;w=7&gt;Designed &lt;i&gt;form"))) << ui.toStdString();
+  QUiLoader loader;
+  loader.clearPluginPaths();
+  loader.addPluginPath(QStringLiteral(SCRIVET_DESIGNER_PLUGIN_DIR));
+  QByteArray bytes = ui.toUtf8();
+  QBuffer buffer(&bytes);
+  const std::unique_ptr<QWidget> loaded(loader.load(&buffer));
+  ASSERT_NE(loaded, nullptr) << loader.errorString().toStdString();
+  auto* restored = loaded->findChild<ScrivetWidget*>("scrivet1");
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->caption(), caption);
+  EXPECT_EQ(restored->rotate(), 150);
+
+  // The edit is a step of the form's history: undone, the caption and its entry are gone.
+  editor.form()->commandHistory()->undo();
+  EXPECT_TRUE(widget->caption().isEmpty());
+  EXPECT_FALSE(editor.form()->contents().contains(QStringLiteral("Designed")));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QExtensionManager>
+
+#include "caption_task_menu.h"
 #include "host/errors.h"
 #include "host/library_resources.h"
 #include "host/registry.h"
@@ -61,7 +65,9 @@ bool ScrivetWidgetDesigner::isContainer() const {
   return false;
 }
 QWidget* ScrivetWidgetDesigner::createWidget(QWidget* parent) {
-  return new ScrivetWidget(parent);
+  auto* widget = new ScrivetWidget(parent);
+  new DesignTimePlaceholder(widget);
+  return widget;
 }
 QString ScrivetWidgetDesigner::domXml() const {
   return QStringLiteral(
@@ -72,8 +78,14 @@ QString ScrivetWidgetDesigner::domXml() const {
 bool ScrivetWidgetDesigner::isInitialized() const {
   return initialized_;
 }
-void ScrivetWidgetDesigner::initialize(QDesignerFormEditorInterface* /*core*/) {
+void ScrivetWidgetDesigner::initialize(QDesignerFormEditorInterface* core) {
+  if (initialized_) return;
   initialized_ = true;
+  // QUiLoader initialises the plug-in without a form editor.
+  if (!core || !core->extensionManager()) return;
+  QExtensionManager* manager = core->extensionManager();
+  manager->registerExtensions(new CaptionTaskMenuFactory(manager),
+                              Q_TYPEID(QDesignerTaskMenuExtension));
 }
 
 ScrivetDesignerPlugin::ScrivetDesignerPlugin(QObject* parent)

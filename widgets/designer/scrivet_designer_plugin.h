@@ -1,5 +1,6 @@
 // The Qt Designer plug-in: scrivet::ScrivetWidget in Designer's widget box, with the control's
-// own toolbox image as its icon, and for QUiLoader at run time.
+// own toolbox image as its icon, its caption editor in the task menu and a placeholder while its
+// caption is empty; and for QUiLoader at run time.
 #pragma once
 
 #include <QObject>
