@@ -18,65 +18,17 @@
 #include <optional>
 
 #include "demo_test_env.h"
+#include "image_comparison.h"
 #include "test_programs.h"
+#include "x_display.h"
 
 namespace {
 
 constexpr char kTitle[] = "Scrivet ActiveX Control Demo";
 
-// Runs a command to its end and returns its standard output, or nothing when it failed.
-std::optional<QString> Output(const QString& program, const QStringList& arguments,
-                              const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    return std::nullopt;
-  }
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// What a running process writes on one channel until it has written `wanted`, ends, or ten
-// seconds pass.
-QByteArray ReadUntil(QProcess& process, QProcess::ProcessChannel channel, const char* wanted) {
-  process.setReadChannel(channel);
-  QByteArray read;
-  QElapsedTimer waited;
-  waited.start();
-  while (!read.contains(wanted) && waited.elapsed() < 10000 &&
-         process.state() == QProcess::Running) {
-    process.waitForReadyRead(100);
-    read += process.readAll();
-  }
-  return read;
-}
-
-// A virtual X server on a display it picks itself, stopped at the end of the test. The server
-// chooses a free display and writes its number once it is ready (-displayfd), so two test
-// programs starting servers at once never share one.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000)) return;
-    const QByteArray number = ReadUntil(server_, QProcess::StandardOutput, "\n");
-    if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  }
-  ~VirtualDisplay() {
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) server_.kill();
-    server_.waitForFinished();
-  }
-  const QString& name() const { return name_; }
-
- private:
-  QProcess server_;
-  QString name_;
-};
+using scrivet_test::Output;
+using scrivet_test::ReadUntil;
+using scrivet_test::VirtualDisplay;
 
 // The bounding box of the ink (dark or coloured pixels) in a region of the window.
 QRect InkIn(const QImage& image, const QRect& region) {
@@ -103,7 +55,6 @@ int DifferingPixels(const QImage& a, const QImage& b, const QRect& region) {
 TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-  QTemporaryDir shots;
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display.name());
@@ -117,28 +68,11 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   ASSERT_TRUE(showlet.waitForStarted(5000));
 
   // The window, found by its title.
-  QString id;
-  QSize size;
-  QElapsedTimer waited;
-  waited.start();
-  while (id.isEmpty() && waited.elapsed() < 15000 && showlet.state() == QProcess::Running) {
-    const auto info = Output(QStringLiteral("xwininfo"),
-                             {QStringLiteral("-name"), QLatin1String(kTitle)}, environment);
-    if (info) {
-      const auto found =
-          QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(*info);
-      const auto width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(*info);
-      const auto height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(*info);
-      if (found.hasMatch() && width.hasMatch() && height.hasMatch()) {
-        id = found.captured(1);
-        size = QSize(width.captured(1).toInt(), height.captured(1).toInt());
-      }
-    }
-    if (id.isEmpty()) QThread::msleep(100);
-  }
-  ASSERT_FALSE(id.isEmpty()) << "no window titled \"" << kTitle << "\" appeared";
+  const auto window = scrivet_test::FindWindow(QLatin1String(kTitle), environment, showlet);
+  ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+  const QString id = window->id;
   // The client area of 4785 x 3570 twips is 319 x 238 pixels.
-  EXPECT_EQ(size, QSize(319, 238));
+  EXPECT_EQ(window->size, QSize(319, 238));
   const auto name =
       Output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")},
              environment);
@@ -151,10 +85,7 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   QImage images[2];
   for (int i = 0; i < 2; ++i) {
     if (i == 1) QThread::msleep(400);
-    const QString file = shots.filePath(QStringLiteral("shot%1.png").arg(i));
-    ASSERT_TRUE(
-        Output(QStringLiteral("import"), {QStringLiteral("-window"), id, file}, environment));
-    images[i] = QImage(file).convertToFormat(QImage::Format_RGB32);
+    images[i] = scrivet_test::GrabWindow(*window, environment);
     ASSERT_EQ(images[i].size(), QSize(319, 238));
   }
   showlet.terminate();
@@ -176,6 +107,48 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   // credit line has not moved.
   EXPECT_GT(DifferingPixels(images[0], images[1], QRect(60, 0, 259, 238)), 100);
   EXPECT_EQ(DifferingPixels(images[0], images[1], QRect(0, 0, 40, 238)), 0);
+}
+
+// On a screen scaled by two the window has twice the pixels on each side and the caption is
+// drawn at them, not enlarged: few of its ink's aligned 2 x 2 blocks are one colour (every one
+// is in the picture at ratio 1 enlarged pixel for pixel), and the window reduced by half is the
+// window at ratio 1 where the caption stands still, the credit line.
+TEST(Showlet, OnAScreenScaledByTwoTheCaptionIsDrawnAtTheScreensPixels) {
+  VirtualDisplay display(QSize(1280, 1024));
+  ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+  QImage shots[2];
+  for (const int ratio : {1, 2}) {
+    SCOPED_TRACE(ratio);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    environment.insert(QStringLiteral("SCRIVET_REGISTRY"),
+                       QString::fromStdString(scrivet_test::RegistryFile()));
+    QProcess showlet;
+    showlet.setProcessEnvironment(environment);
+    showlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), {});
+    ASSERT_TRUE(showlet.waitForStarted(5000));
+    const auto window = scrivet_test::FindWindow(QLatin1String(kTitle), environment, showlet);
+    ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+    QThread::msleep(500);  // after the first ticks have painted
+    shots[ratio - 1] = scrivet_test::GrabWindow(*window, environment);
+    showlet.terminate();
+    showlet.waitForFinished(5000);
+    ASSERT_EQ(shots[ratio - 1].size(), QSize(319, 238) * ratio);
+  }
+  const QImage enlarged = shots[0].scaled(shots[1].size());
+  EXPECT_EQ(scrivet_test::UniformInkBlockShare(enlarged), 1.0);
+  EXPECT_LT(scrivet_test::UniformInkBlockShare(shots[1]), 0.5);
+  const QImage reduced =
+      shots[1].scaled(shots[0].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QRect credit(0, 0, 40, 238);
+  const double mean = scrivet_test::MeanDifference(reduced.copy(credit), shots[0].copy(credit));
+  if (mean >= 4) scrivet_test::WriteComparisonImages("credit", reduced, shots[0]);
+  EXPECT_LT(mean, 4) << "the credit line reduced differs from the window's at ratio 1";
+  // The sample line is there at both ratios.
+  EXPECT_FALSE(InkIn(reduced, QRect(60, 20, 259, 200)).isEmpty());
 }
 
 }  // namespace

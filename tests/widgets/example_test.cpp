@@ -7,10 +7,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <optional>
 
+#include "image_comparison.h"
 #include "test_programs.h"
+#include "x_display.h"
 
 namespace {
 
@@ -83,6 +86,56 @@ TEST(QtWidgetExample, GrabsItsWindowWithTheControlsPictureInAnXWindowAndOffscree
     EXPECT_GT(window.height(), 240 + 40);
     EXPECT_TRUE(Find(window, control)) << "the control's picture is not in " << grab.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On a screen scaled by two, the example's window as the X server shows it holds the control
+// drawn at the screen's pixels: reduced by half it is the headless host's picture within a small
+// tolerance, and few of its ink's aligned 2 x 2 blocks are one colour, where the picture
+// enlarged pixel for pixel has all of them.
+TEST(QtWidgetExample, OnAScreenScaledByTwoItsControlIsDrawnAtTheScreensPixels) {
+  QTemporaryDir dir;
+  const QImage control = Rendered(dir);
+  ASSERT_EQ(control.size(), QSize(320, 240));
+  scrivet_test::VirtualDisplay display(QSize(1280, 1024));
+  ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+  QImage shots[2];
+  for (const int ratio : {1, 2}) {
+    SCOPED_TRACE(ratio);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" SCRIVET_WIDGET_TEST_DATA "/xcb-lsan.supp"));
+    QProcess example;
+    example.setProcessEnvironment(environment);
+    example.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    example.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget"), {});
+    ASSERT_TRUE(example.waitForStarted(5000));
+    const auto window =
+        scrivet_test::FindWindow(QStringLiteral("Scrivet in a Qt window"), environment, example);
+    ASSERT_TRUE(window) << "the example's window did not appear";
+    QThread::msleep(500);  // until it has painted
+    shots[ratio - 1] = scrivet_test::GrabWindow(*window, environment);
+    example.terminate();
+    example.waitForFinished(5000);
+    ASSERT_FALSE(shots[ratio - 1].isNull());
+  }
+  const std::optional<QPoint> at = Find(shots[0], control);
+  ASSERT_TRUE(at) << "the control's picture is not in the window at ratio 1";
+  // Inside the border, which is two device pixels wide at ratio 2.
+  const QImage doubled = shots[1].copy(QRect(*at * 2, QSize(640, 480)));
+  EXPECT_EQ(scrivet_test::UniformInkBlockShare(control.scaled(640, 480).copy(2, 2, 636, 476)), 1.0);
+  EXPECT_LT(scrivet_test::UniformInkBlockShare(doubled.copy(2, 2, 636, 476)), 0.5);
+  const QImage reduced =
+      doubled.scaled(control.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const double mean = scrivet_test::MeanDifference(reduced, control);
+  if (mean >= 4) scrivet_test::WriteComparisonImages("reduced", reduced, control);
+  EXPECT_LT(mean, 4);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "x_display.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace scrivet_test {
+
+std::optional<QString> Output(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    return std::nullopt;
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QByteArray ReadUntil(QProcess& process, QProcess::ProcessChannel channel, const char* wanted) {
+  process.setReadChannel(channel);
+  QByteArray read;
+  QElapsedTimer waited;
+  waited.start();
+  while (!read.contains(wanted) && waited.elapsed() < 10000 &&
+         process.state() == QProcess::Running) {
+    process.waitForReadyRead(100);
+    read += process.readAll();
+  }
+  return read;
+}
+
+VirtualDisplay::VirtualDisplay(QSize screen) {
+  server_.start(
+      QStringLiteral("Xvfb"),
+      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  if (!server_.waitForStarted(5000)) return;
+  const QByteArray number = ReadUntil(server_, QProcess::StandardOutput, "\n");
+  if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  server_.terminate();
+  if (!server_.waitForFinished(3000)) server_.kill();
+  server_.waitForFinished();
+}
+
+std::optional<XWindow> FindWindow(const QString& title, const QProcessEnvironment& environment,
+                                  const QProcess& program) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 15000 && program.state() == QProcess::Running) {
+    const auto info =
+        Output(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title}, environment);
+    if (info) {
+      const auto id = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(*info);
+      const auto width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(*info);
+      const auto height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(*info);
+      if (id.hasMatch() && width.hasMatch() && height.hasMatch()) {
+        return XWindow{id.captured(1),
+                       QSize(width.captured(1).toInt(), height.captured(1).toInt())};
+      }
+    }
+    QThread::msleep(100);
+  }
+  return std::nullopt;
+}
+
+QImage GrabWindow(const XWindow& window, const QProcessEnvironment& environment) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("window.png"));
+  if (!Output(QStringLiteral("import"), {QStringLiteral("-window"), window.id, file},
+              environment)) {
+    return {};
+  }
+  return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace scrivet_test
