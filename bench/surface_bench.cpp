@@ -4,6 +4,7 @@
 #include "fixed_iterations.h"
 #include "gdi/caches.h"
 #include "surface/control_hosting.h"
+#include "surface/device_picture.h"
 #include "surface/surface.h"
 
 namespace {
@@ -68,5 +69,34 @@ void BM_DemoRunsShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DemoRunsShown)->Apply(scrivet_bench::FixedIterations);
+
+// A pass and what a window at a device pixel ratio does to show it: the surface records the
+// pass, the window takes the area it changed and brings its picture up to date there (at 1 the
+// surface's own picture, at any other ratio the picture drawn afresh from the record, which
+// keeps the surface's own up to date as well). Argument: the ratio in hundredths.
+void BM_DemoRunsShownAtRatio(benchmark::State& state) {
+  host::UserControl control;
+  host::Surface& surface = host::SurfaceOf(control);
+  surface.SetRecording(true);
+  const double ratio = double(state.range(0)) / 100;
+  host::DevicePicture device;
+  int tick = 0;
+  for (auto _ : state) {
+    PaintDemoPass(control, 200 * (tick % 18 + 1));
+    const QRect changed = surface.TakeChangedArea();
+    if (ratio == 1) {
+      benchmark::DoNotOptimize(surface.Drawing());
+    } else {
+      device.Changed(changed);
+      benchmark::DoNotOptimize(device.Get(surface, ratio));
+    }
+    ++tick;
+  }
+}
+BENCHMARK(BM_DemoRunsShownAtRatio)
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(200)
+    ->Apply(scrivet_bench::FixedIterations);
 
 }  // namespace

@@ -69,8 +69,9 @@ const RunImage* FindOrMakeScaledRunImage(const std::shared_ptr<const ResolvedFon
   std::optional<RunImage> made =
       RasteriseRun(*font, text, colour, phase_x, phase_y, advance, scale);
   if (!made) return nullptr;
+  // The image twice, as the surface's own: once as it is, once over the window's background.
   const qsizetype cost =
-      made->image.sizeInBytes() + text.size() * 2 + qsizetype(sizeof(ScaledRunKey)) + 128;
+      2 * made->image.sizeInBytes() + text.size() * 2 + qsizetype(sizeof(ScaledRunKey)) + 128;
   auto* run = new RunImage(std::move(*made));
   if (!cache.insert(std::move(key), run, cost)) return nullptr;
   return run;

@@ -82,6 +82,17 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
   painter.restore();
 }
 
+const QImage& OverBackground(const RunImage& run, QRgb background) {
+  if (run.over_background.isNull() || run.background != background) {
+    QImage over(run.image.size(), QImage::Format_ARGB32_Premultiplied);
+    over.fill(background);
+    QPainter(&over).drawImage(0, 0, run.image);
+    run.over_background = std::move(over);
+    run.background = background;
+  }
+  return run.over_background;
+}
+
 PenPhase PhaseOf(double pen_x, double pen_y) {
   const double floor_x = std::floor(pen_x);
   const double floor_y = std::floor(pen_y);
@@ -96,13 +107,23 @@ PenPhase PhaseOf(double pen_x, double pen_y) {
 
 bool CanReach(const ResolvedFont& font, double pen_x, double pen_y, double advance,
               const QRectF& area) {
+  // The extent's corners turned about the pen with the font's own cosine and sine: a transform
+  // would work them out again for every run.
   const double h = font.height;
-  const QRectF extent(-h, -h, advance + 2 * h, 3 * h);
-  return QTransform()
-      .translate(pen_x, pen_y)
-      .rotate(-font.angle_degrees)
-      .mapRect(extent)
-      .intersects(area);
+  const double c = font.cos_angle;
+  const double s = font.sin_angle;
+  double left = pen_x, right = pen_x, top = pen_y, bottom = pen_y;
+  for (const double x : {-h, advance + h}) {
+    for (const double y : {-h, 2 * h}) {
+      const double turned_x = pen_x + x * c + y * s;
+      const double turned_y = pen_y - x * s + y * c;
+      left = std::min(left, turned_x);
+      right = std::max(right, turned_x);
+      top = std::min(top, turned_y);
+      bottom = std::max(bottom, turned_y);
+    }
+  }
+  return left < area.right() && right > area.left() && top < area.bottom() && bottom > area.top();
 }
 
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,

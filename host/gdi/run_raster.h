@@ -36,6 +36,11 @@ struct RunImage {
   mutable QRgb background = 0;
 };
 
+// The run's image blended once over the opaque background colour (premultiplied), made when the
+// colour is new to the run: over that background and no other ink, copying its rows gives the
+// pixels blending would.
+const QImage& OverBackground(const RunImage& run, QRgb background);
+
 // Sub-pixel phases of the pen per pixel on each axis: run images are rendered for the pen's
 // position rounded to one of these, so a cached run lands within 1/(2*kPhases) pixel of the pen.
 inline constexpr int kPhases = 4;

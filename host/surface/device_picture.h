@@ -10,8 +10,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRect>
+
+#include <optional>
+#include <vector>
 
 #include "host/export.h"
 
@@ -36,8 +40,11 @@ class SCRIVET_PLATFORM_EXPORT DevicePicture {
 
  private:
   void Compose(const Surface& surface, const QRect& device);
+  QPainter& Painter();
 
   QImage image_;
+  std::optional<QPainter> painter_;
+  std::vector<QRect> inked_;  // where runs were drawn in this composition
   double ratio_ = 0;
   QPointF phase_;
   QRect stale_;  // surface pixels

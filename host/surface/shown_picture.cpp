@@ -81,22 +81,11 @@ void ShownPicture::RunDrawn(const QImage& image, QPoint at, bool meets_ink,
   // Under the run lies the background colour alone: the run's pixels over it are its own, worked
   // out once, and are copied, which costs a fraction of blending them.
   if (run && picture_.isNull()) {
-    CopyRows(OverBackground(*run), at);
+    CopyRows(gdi::OverBackground(*run, back_), at);
   } else {
     Painter().drawImage(at, image);
   }
   changed_ = United(changed_, area);
-}
-
-const QImage& ShownPicture::OverBackground(const gdi::RunImage& run) const {
-  if (run.over_background.isNull() || run.background != back_) {
-    QImage over(run.image.size(), QImage::Format_ARGB32_Premultiplied);
-    over.fill(back_);
-    QPainter(&over).drawImage(0, 0, run.image);
-    run.over_background = std::move(over);
-    run.background = back_;
-  }
-  return run.over_background;
 }
 
 void ShownPicture::CopyRows(const QImage& image, QPoint at) {

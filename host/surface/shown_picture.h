@@ -38,6 +38,13 @@ class ShownPicture {
   void Invalidate();
   // The ink changed within the area (pixels).
   void InkChanged(const QRect& area);
+  // No one looks at the picture for now (a window shows the surface at another device pixel
+  // ratio): it stops following the ink, which costs what a pass inks, and is composed in full
+  // when next asked for. The area that changed is still kept.
+  void Idle() {
+    up_to_date_ = false;
+    stale_.clear();
+  }
   // The ink layer drew `run` with its top-left at `at`; `meets_ink` when earlier ink of the pass
   // lies under it. Over no such ink and where the picture is up to date, the run is blended into
   // it at once, as composing would blend it; over earlier ink the area is composed once when the
@@ -63,8 +70,6 @@ class ShownPicture {
  private:
   // Composes the area again: the background colour, the picture, the ink.
   void Compose(const InkLayer& ink, const QRect& area);
-  // The run's image over the background colour, made when the colour is new to it.
-  const QImage& OverBackground(const gdi::RunImage& run) const;
   // Copies an opaque image's rows onto the picture with its top-left at `at`.
   void CopyRows(const QImage& image, QPoint at);
   // Fills the area with the background colour and draws the picture over it.

@@ -86,6 +86,9 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // The retained drawing: background, picture and ink, without the border. It is brought up to
   // date where the ink changed since it was last asked for.
   const QImage& Drawing() const;
+  // The drawing is not looked at for now: it is composed in full when next asked for, and
+  // until then a pass costs nothing to keep it (the changed area is still kept).
+  void IdleDrawing() const { shown_.Idle(); }
   // What the surface shows: the drawing with the border; on a transparent ground, the picture,
   // the ink and the border alone, the ink's anti-aliasing as alpha.
   QImage Composed(Ground ground = Ground::kBackColor) const;
