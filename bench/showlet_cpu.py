@@ -6,9 +6,11 @@ threads in that span (from /proc, in nanoseconds) is divided by the ticks it spa
 lasts one full turn of showlet's sample line, whose first turn renders every run image it shows
 once: what is measured is a tick as it goes on from then, not the warm-up.
 
-    bench/showlet_cpu.py BUILD_DIR [ROUNDS [SECONDS]]
+    bench/showlet_cpu.py BUILD_DIR [ROUNDS [SECONDS [RATIO]]]
 
-Starts its own Xvfb when DISPLAY is not set, and registers the control in a private registry.
+RATIO is the screen's device pixel ratio (QT_SCALE_FACTOR for both programs, default 1): at 2 a
+window has four times the pixels, and showlet draws its caption at them. Starts its own Xvfb when
+DISPLAY is not set, and registers the control in a private registry.
 """
 import glob
 import os
@@ -21,6 +23,7 @@ import time
 build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
+ratio = sys.argv[4] if len(sys.argv) > 4 else "1"
 settle = 3.0  # 18 ticks of 150 ms: one full turn of the sample line
 tick = 0.150
 
@@ -56,10 +59,11 @@ with tempfile.TemporaryDirectory() as folder:
     env = dict(os.environ, SCRIVET_REGISTRY=os.path.join(folder, "registry.json"),
                XDG_RUNTIME_DIR=folder)
     env.pop("QT_QPA_PLATFORM", None)
+    env["QT_SCALE_FACTOR"] = ratio
     xvfb = None
     if "DISPLAY" not in env:
         display = f":{100 + os.getpid() % 800}"
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1440x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         env["DISPLAY"] = display
         time.sleep(1.0)
@@ -81,4 +85,4 @@ with tempfile.TemporaryDirectory() as folder:
 a, b = statistics.median(ours), statistics.median(theirs)
 print(f"showlet      {a:7.1f} us CPU a tick (rounds: {', '.join(f'{x:.1f}' for x in ours)})")
 print(f"bare window  {b:7.1f} us CPU a tick (rounds: {', '.join(f'{x:.1f}' for x in theirs)})")
-print(f"ratio {a / b:.2f} over {rounds} rounds of {seconds:g} s")
+print(f"ratio {a / b:.2f} over {rounds} rounds of {seconds:g} s, at a device pixel ratio of {ratio}")
