@@ -56,11 +56,7 @@ TEST(Showlet, RunsInARealWindowWithItsTitleAndTurnsTheSampleLine) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
 
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), display.name());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("SCRIVET_REGISTRY"),
-                     QString::fromStdString(scrivet_test::RegistryFile()));
+  const QProcessEnvironment environment = scrivet_test::XEnvironment(display);
   QProcess showlet;
   showlet.setProcessEnvironment(environment);
   showlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -118,25 +114,11 @@ TEST(Showlet, OnAScreenScaledByTwoTheCaptionIsDrawnAtTheScreensPixels) {
   ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
   QImage shots[2];
   for (const int ratio : {1, 2}) {
-    SCOPED_TRACE(ratio);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
-    environment.insert(QStringLiteral("SCRIVET_REGISTRY"),
-                       QString::fromStdString(scrivet_test::RegistryFile()));
-    QProcess showlet;
-    showlet.setProcessEnvironment(environment);
-    showlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    showlet.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), {});
-    ASSERT_TRUE(showlet.waitForStarted(5000));
-    const auto window = scrivet_test::FindWindow(QLatin1String(kTitle), environment, showlet);
-    ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
-    QThread::msleep(500);  // after the first ticks have painted
-    shots[ratio - 1] = scrivet_test::GrabWindow(*window, environment);
-    showlet.terminate();
-    showlet.waitForFinished(5000);
-    ASSERT_EQ(shots[ratio - 1].size(), QSize(319, 238) * ratio);
+    // After the first ticks have painted.
+    shots[ratio - 1] = scrivet_test::ShotOfProgram(
+        QString::fromStdString(scrivet_test::BuildDir() + "/bin/showlet"), QLatin1String(kTitle),
+        scrivet_test::XEnvironment(display, ratio), 500);
+    ASSERT_EQ(shots[ratio - 1].size(), QSize(319, 238) * ratio) << "at a ratio of " << ratio;
   }
   const QImage enlarged = shots[0].scaled(shots[1].size());
   EXPECT_EQ(scrivet_test::UniformInkBlockShare(enlarged), 1.0);

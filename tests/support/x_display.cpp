@@ -49,6 +49,14 @@ VirtualDisplay::~VirtualDisplay() {
   server_.waitForFinished();
 }
 
+QProcessEnvironment XEnvironment(const VirtualDisplay& display, double scale) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  if (scale != 1) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+  return environment;
+}
+
 std::optional<XWindow> FindWindow(const QString& title, const QProcessEnvironment& environment,
                                   const QProcess& program) {
   QElapsedTimer waited;
@@ -78,6 +86,23 @@ QImage GrabWindow(const XWindow& window, const QProcessEnvironment& environment)
     return {};
   }
   return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ShotOfProgram(const QString& program, const QString& title,
+                     const QProcessEnvironment& environment, int settle_ms) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(program, {});
+  if (!process.waitForStarted(5000)) return {};
+  QImage shot;
+  if (const std::optional<XWindow> window = FindWindow(title, environment, process)) {
+    QThread::msleep(static_cast<unsigned long>(settle_ms));
+    shot = GrabWindow(*window, environment);
+  }
+  process.terminate();
+  process.waitForFinished(5000);
+  return shot;
 }
 
 }  // namespace scrivet_test

@@ -37,6 +37,10 @@ class VirtualDisplay {
   QString name_;
 };
 
+// The environment of a program on the display: the test's own (its registry among it), with
+// DISPLAY and Qt's X11 platform, and the screen's scale factor when it is not 1.
+QProcessEnvironment XEnvironment(const VirtualDisplay& display, double scale = 1);
+
 // A top-level window on the display, found by its title.
 struct XWindow {
   QString id;
@@ -47,5 +51,11 @@ std::optional<XWindow> FindWindow(const QString& title, const QProcessEnvironmen
                                   const QProcess& program);
 // The window's pixels as the X server shows them (a screenshot of the window), or a null image.
 QImage GrabWindow(const XWindow& window, const QProcessEnvironment& environment);
+
+// Starts the program in the environment, waits for its window titled `title`, lets it paint for
+// `settle_ms` and ends it: the window as the server showed it then, or a null image when a step
+// failed.
+QImage ShotOfProgram(const QString& program, const QString& title,
+                     const QProcessEnvironment& environment, int settle_ms);
 
 }  // namespace scrivet_test

@@ -104,26 +104,13 @@ TEST(QtWidgetExample, OnAScreenScaledByTwoItsControlIsDrawnAtTheScreensPixels) {
   ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
   QImage shots[2];
   for (const int ratio : {1, 2}) {
-    SCOPED_TRACE(ratio);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    QProcessEnvironment environment = scrivet_test::XEnvironment(display, ratio);
     environment.insert(QStringLiteral("LSAN_OPTIONS"),
                        QStringLiteral("suppressions=" SCRIVET_WIDGET_TEST_DATA "/xcb-lsan.supp"));
-    QProcess example;
-    example.setProcessEnvironment(environment);
-    example.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    example.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget"), {});
-    ASSERT_TRUE(example.waitForStarted(5000));
-    const auto window =
-        scrivet_test::FindWindow(QStringLiteral("Scrivet in a Qt window"), environment, example);
-    ASSERT_TRUE(window) << "the example's window did not appear";
-    QThread::msleep(500);  // until it has painted
-    shots[ratio - 1] = scrivet_test::GrabWindow(*window, environment);
-    example.terminate();
-    example.waitForFinished(5000);
-    ASSERT_FALSE(shots[ratio - 1].isNull());
+    shots[ratio - 1] = scrivet_test::ShotOfProgram(
+        QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget"),
+        QStringLiteral("Scrivet in a Qt window"), environment, 500);
+    ASSERT_FALSE(shots[ratio - 1].isNull()) << "no window of the example at a ratio of " << ratio;
   }
   const std::optional<QPoint> at = Find(shots[0], control);
   ASSERT_TRUE(at) << "the control's picture is not in the window at ratio 1";
