@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "host/errors.h"
 #include "host/form_runtime.h"
 #include "host/snapshot.h"
+#include "image_comparison.h"
 #include "test_programs.h"
 #include "widgets/scrivet_widget.h"
 
@@ -205,18 +207,43 @@ TEST(ScrivetWidget, MouseInputRaisesTheControlsEventsInTwips) {
   EXPECT_NE(std::find(events.begin() + 6, events.end(), "DblClick"), events.end());
 }
 
-TEST(ScrivetWidget, ImageIsThePictureTheHeadlessHostWrites) {
-  const QString caption = QStringLiteral("<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!");
-  QTemporaryDir dir;
-  const QString out = dir.filePath(QStringLiteral("rendered.png"));
+// What the headless host writes for the caption, at the scale.
+QImage Rendered(const QTemporaryDir& dir, const QString& caption, const QString& scale) {
+  const QString out = dir.filePath(QStringLiteral("rendered-%1.png").arg(scale));
   QProcess render;
   render.start(QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-render"),
                {QStringLiteral("--set"), QStringLiteral("DrawX=300"), QStringLiteral("--set"),
                 QStringLiteral("DrawY=1800"), QStringLiteral("--set"), QStringLiteral("Rotate=150"),
-                QStringLiteral("--set"), "Caption=" + caption, QStringLiteral("--out"), out});
-  ASSERT_TRUE(render.waitForFinished(20000));
-  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-  const QImage expected = QImage(out).convertToFormat(QImage::Format_RGB32);
+                QStringLiteral("--set"), "Caption=" + caption, QStringLiteral("--scale"), scale,
+                QStringLiteral("--out"), out});
+  if (!render.waitForFinished(20000) || render.exitCode() != 0) {
+    ADD_FAILURE() << render.readAllStandardError().toStdString();
+    return {};
+  }
+  return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of a picture in memory, row by row, against an image's.
+void ExpectSamePixels(const host::RgbaPicture& pixels, const QImage& image) {
+  ASSERT_EQ(pixels.width, image.width());
+  ASSERT_EQ(pixels.height, image.height());
+  ASSERT_GE(pixels.stride, pixels.width * 4);
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  for (int y = 0; y < image.height(); ++y) {
+    ASSERT_EQ(std::memcmp(pixels.bytes.data() + std::size_t(y) * pixels.stride,
+                          rgba.constScanLine(y), std::size_t(pixels.width) * 4),
+              0)
+        << "row " << y;
+  }
+}
+
+// image() and ShownPixels are the headless host's picture byte for byte; at another ratio,
+// image(ratio) is the picture a screen at that ratio shows (the layout the same, the ink drawn
+// at its pixels) and ShownPixels at a scale what --scale writes.
+TEST(ScrivetWidget, ImageIsThePictureTheHeadlessHostWrites) {
+  const QString caption = QStringLiteral("<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!");
+  QTemporaryDir dir;
+  const QImage expected = Rendered(dir, caption, QStringLiteral("1"));
 
   ScrivetWidget widget;
   widget.setDrawX(300);
@@ -241,17 +268,36 @@ TEST(ScrivetWidget, ImageIsThePictureTheHeadlessHostWrites) {
   late->Let(u"DrawY", std::int32_t{1800});
   late->Let(u"Rotate", std::int32_t{150});
   late->Let(u"Caption", caption.toStdU16String());
-  const host::RgbaPicture pixels = host::ShownPixels(placed.control());
-  ASSERT_EQ(pixels.width, 320);
-  ASSERT_EQ(pixels.height, 240);
-  ASSERT_GE(pixels.stride, 320 * 4);
-  const QImage rgba = expected.convertToFormat(QImage::Format_RGBA8888);
-  for (int y = 0; y < 240; ++y) {
-    ASSERT_EQ(std::memcmp(pixels.bytes.data() + std::size_t(y) * pixels.stride,
-                          rgba.constScanLine(y), 320 * 4),
-              0)
-        << "row " << y;
+  ExpectSamePixels(host::ShownPixels(placed.control()), expected);
+  // At another scale the pixels are drawn afresh from the record a host asks the surface for.
+  EXPECT_THROW(host::ShownPixels(placed.control(), 2), host::PlatformError);
+  host::RecordDrawing(placed.control());
+  late->Let(u"Caption", caption.toStdU16String());
+  const host::RgbaPicture doubled = host::ShownPixels(placed.control(), 2);
+  const QImage doubled_image(doubled.bytes.data(), doubled.width, doubled.height, doubled.stride,
+                             QImage::Format_RGBA8888);
+  const QImage rendered_doubled = Rendered(dir, caption, QStringLiteral("2"));
+  ASSERT_EQ(doubled_image.size(), rendered_doubled.size());
+  // The headless host's process configures its fonts itself: a few edge pixels differ.
+  EXPECT_LT(scrivet_test::MeanDifference(doubled_image.convertToFormat(QImage::Format_RGB32),
+                                         rendered_doubled),
+            1.0);
+  EXPECT_THROW(host::ShownPixels(placed.control(), 9), host::PlatformError);
+
+  // The widget at the ratios a screen may have.
+  EXPECT_TRUE(widget.image(1) == widget.image());
+  for (const double ratio : {1.25, 1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage fine = widget.image(ratio);
+    EXPECT_EQ(fine.size(), QSize(int(std::ceil(320 * ratio)), int(std::ceil(240 * ratio))));
+    EXPECT_EQ(fine.devicePixelRatio(), ratio);
+    const QImage reduced =
+        fine.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(scrivet_test::MeanDifference(reduced, expected), 2.5);
   }
+  EXPECT_LT(scrivet_test::UniformInkBlockShare(widget.image(2)), 0.5);
+  EXPECT_TRUE(widget.image(0).isNull());  // outside 0.25 to 8, with a warning
 }
 
 QString AccessibleName(QWidget& widget) {
