@@ -1,6 +1,5 @@
-// The widget on a screen whose device pixel ratio is not 1, as CTest runs these cases on an X
-// server with QT_SCALE_FACTOR set (widget_tests_on_x11_at_ratio_*); at a ratio of 1 they are
-// skipped.
+// The widget on a screen whose device pixel ratio is not 1, as CTest runs this program on an X
+// server with QT_SCALE_FACTOR set (widget_tests_on_x11_at_ratio_*).
 #include <gtest/gtest.h>
 
 #include <QApplication>
