@@ -34,7 +34,10 @@ CaptionEditor::CaptionEditor(const ScrivetWidget& edited, QWidget* parent)
   connect(
       preview_, &ScrivetWidget::messageBoxRequested, this,
       [this](MessageBoxRequest* request) {
-        shown_messages_ << request->text();
+        // Where the mark-up caused it, the message says where, as scrivet-render does.
+        shown_messages_ << (request->at() > 0
+                                ? tr("%1 (at character %2)").arg(request->text()).arg(request->at())
+                                : request->text());
         request->answer(1);
       },
       Qt::DirectConnection);
