@@ -197,7 +197,8 @@ TEST(DesignerPlugin, EditsTheCaptionInTheTaskMenuAndTheFormKeepsIt) {
     EXPECT_TRUE(messages->isHidden());
     QTest::keyClicks(text, QStringLiteral(" <q>"));
     EXPECT_FALSE(messages->isHidden());
-    EXPECT_EQ(messages->text().toStdString(), "Unknown Tag in scrivet1.Caption: <Q> (at character 15)");
+    EXPECT_EQ(messages->text().toStdString(),
+              "Unknown Tag in scrivet1.Caption: <Q> (at character 15)");
     for (int i = 0; i < 4; ++i) QTest::keyClick(text, Qt::Key_Backspace);
     EXPECT_TRUE(messages->isHidden());
     QTest::keyClicks(text, QStringLiteral(" <i>form"));

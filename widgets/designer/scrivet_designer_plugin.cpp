@@ -66,7 +66,7 @@ bool ScrivetWidgetDesigner::isContainer() const {
 }
 QWidget* ScrivetWidgetDesigner::createWidget(QWidget* parent) {
   auto* widget = new ScrivetWidget(parent);
-  new DesignTimePlaceholder(widget);
+  if (form_editor_) new DesignTimePlaceholder(widget);  // not in a form QUiLoader builds
   return widget;
 }
 QString ScrivetWidgetDesigner::domXml() const {
@@ -83,6 +83,7 @@ void ScrivetWidgetDesigner::initialize(QDesignerFormEditorInterface* core) {
   initialized_ = true;
   // QUiLoader initialises the plug-in without a form editor.
   if (!core || !core->extensionManager()) return;
+  form_editor_ = true;
   QExtensionManager* manager = core->extensionManager();
   manager->registerExtensions(new CaptionTaskMenuFactory(manager),
                               Q_TYPEID(QDesignerTaskMenuExtension));

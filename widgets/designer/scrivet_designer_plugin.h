@@ -30,6 +30,7 @@ class ScrivetWidgetDesigner : public QObject, public QDesignerCustomWidgetInterf
 
  private:
   bool initialized_ = false;
+  bool form_editor_ = false;  // initialised by Designer's form editor, not by QUiLoader
 };
 
 class ScrivetDesignerPlugin : public QObject, public QDesignerCustomWidgetCollectionInterface {
