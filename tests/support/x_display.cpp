@@ -37,7 +37,10 @@ VirtualDisplay::VirtualDisplay(QSize screen) {
       QStringLiteral("Xvfb"),
       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+       // No reset when its last client leaves: a test's programs come and go one after another,
+       // and one that starts while the server resets finds none.
+       QStringLiteral("-noreset")});
   if (!server_.waitForStarted(5000)) return;
   const QByteArray number = ReadUntil(server_, QProcess::StandardOutput, "\n");
   if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
