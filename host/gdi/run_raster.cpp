@@ -2,11 +2,14 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "gdi/face_fallback.h"
+#include "gdi/run_layout.h"
 
 #include "common/ink_box.h"
 
@@ -33,27 +36,16 @@ void TrimToInk(RunImage& run) {
 // Where the text's glyphs put ink in the run's own frame (the cell's top-left at the origin), as
 // their outlines reach: stacked marks rise above the ascent and signs below a letter sink below
 // the descent, beyond the box the font's metrics give a line of text. The text is laid out as
-// drawText lays it out, fallback fonts included.
+// it is painted, fallback faces included.
 QRectF GlyphInk(const ResolvedFont& font, const QString& text) {
-  QTextLayout layout(text, font.font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return {};
-  // The line's baseline is at its own ascent, the largest of its fonts'; the run's is at the
-  // run font's.
-  const QPointF to_run(0, font.ascent - line.ascent());
   QRectF ink;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
+  for (const QGlyphRun& run :
+       RunLayout(font, text, FaceSegments(font.font.family(), text)).GlyphRuns()) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-      ink |= raw.boundingRect(glyphs[i]).translated(positions[i] + to_run);
+      ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
     }
   }
   return ink;
@@ -69,7 +61,12 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
   if (font.angle_degrees != 0) painter.rotate(-font.angle_degrees);
   painter.setFont(font.font);
   painter.setPen(colour);
-  painter.drawText(QPointF(0, font.ascent), text);
+  const std::vector<FaceSegment> segments = FaceSegments(font.font.family(), text);
+  if (segments.empty()) {
+    painter.drawText(QPointF(0, font.ascent), text);
+  } else {
+    RunLayout(font, text, segments).Draw(painter);
+  }
   // The decorations follow the rotated baseline: they are drawn in the run's own frame.
   if (font.underline) {
     painter.fillRect(QRectF(0, font.ascent + font.underline_top, advance, font.underline_width),

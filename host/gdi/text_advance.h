@@ -9,8 +9,12 @@
 
 namespace host::gdi {
 
-// The advance of text in pixels, unrotated. Long texts are measured in pieces of at most
-// kPieceLength characters (never splitting a surrogate pair), the same pieces Print paints.
+// The advance of text in pixels, unrotated, measured now: in the font's own face where it draws
+// the whole text, otherwise laid out with the faces that draw the rest.
+double MeasureAdvance(const ResolvedFont& font, const QString& text);
+// The advance of text in pixels, unrotated, cached. Long texts are measured in pieces of at most
+// kPieceLength characters, each ending where a grapheme cluster ends (a cluster longer than a
+// piece is cut, never inside a surrogate pair): the same pieces Print paints.
 double Advance(const LazyFont& font, const QString& text);
 inline constexpr qsizetype kPieceLength = 512;
 // The length of the piece of text starting at `from`.

@@ -93,7 +93,7 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
   for (qsizetype from = 0; from < text.size();) {
     const qsizetype length = gdi::PieceLength(text, from);
     const QString piece = text.mid(from, length);
-    const double piece_advance = resolved.metrics.horizontalAdvance(piece);
+    const double piece_advance = gdi::MeasureAdvance(resolved, piece);
     const QPointF piece_pen(pen_x + advance * dx, pen_y + advance * dy);
     PrintPiece(ink, font, piece, colour, piece_pen.x(), piece_pen.y(), piece_advance);
     if (record_) record_->AddRun(font, piece, colour, piece_pen, piece_advance);
