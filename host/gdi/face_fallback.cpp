@@ -55,18 +55,30 @@ constexpr qsizetype kMaxRememberedFaces = 256;
 // through many: the face for each is kept, up to this many.
 constexpr qsizetype kMaxRememberedClusters = 4096;
 
+// The fonts fontconfig matched for families, which own the character sets: kept for the
+// process, and freed with it.
+class MatchedFonts {
+ public:
+  ~MatchedFonts() { Clear(); }
+  QHash<QString, FcPattern*>& ByFamily() { return by_family_; }
+  void Clear() {
+    for (FcPattern* pattern : std::as_const(by_family_)) {
+      if (pattern) FcPatternDestroy(pattern);
+    }
+    by_family_.clear();
+  }
+
+ private:
+  QHash<QString, FcPattern*> by_family_;
+};
+
 // The characters the font fontconfig matches for the family has; null when it matches none.
-// The matched patterns, which own the sets, are kept for the process.
 const FcCharSet* FamilyCharSet(const QString& family) {
-  static QHash<QString, FcPattern*> known;
+  static MatchedFonts matched;
+  QHash<QString, FcPattern*>& known = matched.ByFamily();
   auto found = known.constFind(family);
   if (found == known.constEnd()) {
-    if (known.size() == kMaxRememberedFaces) {
-      for (FcPattern* pattern : std::as_const(known)) {
-        if (pattern) FcPatternDestroy(pattern);
-      }
-      known.clear();
-    }
+    if (known.size() == kMaxRememberedFaces) matched.Clear();
     FcPattern* pattern = FcPatternCreate();
     const QByteArray name = family.toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
@@ -176,20 +188,23 @@ FaceSegment FaceForCluster(const QString& family, QStringView cluster) {
 }
 
 // Whether the family draws every character of the text and none is an emoji picture: the face
-// of nearly every run, told without cutting the text into clusters.
-bool DrawsAll(const FcCharSet* set, const QString& text) {
-  if (!set) return false;
+// of nearly every run, told without cutting the text into clusters, and without asking
+// fontconfig at all for text in ASCII, which every face has and none draws as emoji unasked.
+bool DrawsAll(const QString& family, const QString& text) {
+  const FcCharSet* set = nullptr;
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t c = text.at(i).unicode();
+    if (c < 0x80) continue;
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
       c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
       ++i;
     }
-    if (c < 0x80) continue;  // every face has ASCII; none draws it as emoji unasked
     if (c == 0xFE0F || c == 0x20E3 || u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION)) {
       return false;
     }
-    if (!NeedsNoGlyph(c) && !FcCharSetHasChar(set, c)) return false;
+    if (NeedsNoGlyph(c)) continue;
+    if (!set) set = FamilyCharSet(family);
+    if (!set || !FcCharSetHasChar(set, c)) return false;
   }
   return true;
 }
@@ -216,7 +231,7 @@ const QString& ColourEmojiFamily() {
 
 std::vector<FaceSegment> FaceSegments(const QString& family, const QString& text) {
   std::vector<FaceSegment> segments;
-  if (DrawsAll(FamilyCharSet(family), text)) return segments;
+  if (DrawsAll(family, text)) return segments;
   GraphemeClusters clusters(text);
   qsizetype start = 0;
   for (qsizetype end = clusters.EndAfter(0); end > start; end = clusters.EndAfter(end)) {

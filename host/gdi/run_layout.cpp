@@ -47,12 +47,13 @@ std::vector<Stretch> Stretches(const QString& text, const std::vector<FaceSegmen
 }  // namespace
 
 RunLayout::RunLayout(const ResolvedFont& font, const QString& text,
-                     const std::vector<FaceSegment>& segments) {
+                     const std::vector<FaceSegment>& segments)
+    : segments_(segments) {
   // A run in its own face alone is one piece, laid out as drawText lays it out.
   const FaceSegment whole{0, text.size(), QString(), false};
-  const std::vector<Stretch> stretches = segments.empty()
+  const std::vector<Stretch> stretches = segments_.empty()
                                              ? std::vector<Stretch>{{0, text.size(), &whole, 0}}
-                                             : Stretches(text, segments);
+                                             : Stretches(text, segments_);
   std::vector<UBiDiLevel> levels;
   for (const Stretch& stretch : stretches) levels.push_back(stretch.level);
   std::vector<int32_t> visual(stretches.size());
@@ -79,7 +80,10 @@ RunLayout::RunLayout(const ResolvedFont& font, const QString& text,
     layout->endLayout();
     if (!line.isValid()) continue;
     // Each piece's baseline lies at its own line's ascent: moved onto the run font's.
-    pieces_.push_back({std::move(layout), QPointF(advance_, font.ascent - line.ascent())});
+    pieces_.push_back({stretch.start, stretch.length,
+                       stretch.face == &whole ? nullptr : stretch.face, stretch.level % 2 == 1,
+                       advance_, line.horizontalAdvance(), std::move(layout),
+                       QPointF(advance_, font.ascent - line.ascent())});
     advance_ += line.horizontalAdvance();
   }
 }

@@ -33,11 +33,21 @@ class RunLayout {
   // The glyphs, positioned in the run's frame (the cell's top-left at the origin).
   QList<QGlyphRun> GlyphRuns() const;
 
- private:
+  // The pieces in the order they are shown, left to right.
   struct Piece {
+    qsizetype start;  // the piece's characters in the run's text
+    qsizetype length;
+    const FaceSegment* face;  // null: the font's own face
+    bool right_to_left;
+    double left;  // where its cell starts in the run's frame
+    double advance;
     std::unique_ptr<QTextLayout> layout;
     QPointF origin;  // where the piece's layout is drawn
   };
+  const std::vector<Piece>& Pieces() const { return pieces_; }
+
+ private:
+  std::vector<FaceSegment> segments_;
   std::vector<Piece> pieces_;
   double advance_ = 0;
 };

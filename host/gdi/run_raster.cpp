@@ -53,20 +53,20 @@ QRectF GlyphInk(const ResolvedFont& font, const QString& text) {
 
 }  // namespace
 
-void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
-              const QColor& colour, double advance) {
+namespace {
+
+// Paints the run's text by `draw_text` in its frame (the cell's top-left at the origin, the font
+// set, the pen the colour), then its decorations.
+template <typename DrawText>
+void PaintInRunFrame(QPainter& painter, const ResolvedFont& font, QPointF pen, const QColor& colour,
+                     double advance, DrawText draw_text) {
   painter.save();
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.translate(pen);
   if (font.angle_degrees != 0) painter.rotate(-font.angle_degrees);
   painter.setFont(font.font);
   painter.setPen(colour);
-  const std::vector<FaceSegment> segments = FaceSegments(font.font.family(), text);
-  if (segments.empty()) {
-    painter.drawText(QPointF(0, font.ascent), text);
-  } else {
-    RunLayout(font, text, segments).Draw(painter);
-  }
+  draw_text();
   // The decorations follow the rotated baseline: they are drawn in the run's own frame.
   if (font.underline) {
     painter.fillRect(QRectF(0, font.ascent + font.underline_top, advance, font.underline_width),
@@ -77,6 +77,38 @@ void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QS
                      colour);
   }
   painter.restore();
+}
+
+}  // namespace
+
+void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
+              const QColor& colour, double advance) {
+  PaintInRunFrame(painter, font, pen, colour, advance, [&] {
+    const std::vector<FaceSegment> segments = FaceSegments(font.font.family(), text);
+    if (segments.empty()) {
+      painter.drawText(QPointF(0, font.ascent), text);
+    } else {
+      RunLayout(font, text, segments).Draw(painter);
+    }
+  });
+}
+
+void PaintRunStandIn(QPainter& painter, const ResolvedFont& font, QPointF pen,
+                     const QString& stand_in, const QColor& colour, double advance) {
+  PaintInRunFrame(painter, font, pen, colour, advance, [&] {
+    // One face, so one text item: the font's own when it has the stand-in's characters (as
+    // nearly every face has letters and digits), otherwise the font without fallback, which
+    // costs another face's loading.
+    const QRawFont raw = QRawFont::fromFont(font.font);
+    const bool has_all = std::all_of(stand_in.cbegin(), stand_in.cend(),
+                                     [&](QChar c) { return raw.supportsCharacter(c); });
+    if (!has_all) {
+      QFont alone = font.font;
+      alone.setStyleStrategy(QFont::StyleStrategy(alone.styleStrategy() | QFont::NoFontMerging));
+      painter.setFont(alone);
+    }
+    painter.drawText(QPointF(0, font.ascent), stand_in);
+  });
 }
 
 const QImage& OverBackground(const RunImage& run, QRgb background) {
@@ -122,6 +154,7 @@ bool CanReach(const ResolvedFont& font, double pen_x, double pen_y, double advan
   }
   return left < area.right() && right > area.left() && top < area.bottom() && bottom > area.top();
 }
+
 
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
                                      int phase_x, int phase_y, double advance, double scale) {

@@ -21,6 +21,12 @@ namespace host::gdi {
 void PaintRun(QPainter& painter, const ResolvedFont& font, QPointF pen, const QString& text,
               const QColor& colour, double advance);
 
+// Paints the run's decorations as PaintRun does, and in place of its text the stand-in, one text
+// item in one face: a document writer that writes a text element for each text item
+// (one a face) gets one for the run, and carries the run's own text in the stand-in's place.
+void PaintRunStandIn(QPainter& painter, const ResolvedFont& font, QPointF pen,
+                     const QString& stand_in, const QColor& colour, double advance);
+
 // A run rendered into its own small image, drawn with its top-left at floor(pen) + offset.
 struct RunImage {
   QImage image;  // premultiplied, trimmed to its ink; null when the run has no ink

@@ -1,8 +1,19 @@
 #include "surface/drawing_record.h"
 
+#include "gdi/face_fallback.h"
 #include "gdi/font_resolution.h"
 
 namespace host {
+
+QStringList RunFamilies(const RecordedRun& run) {
+  QStringList families{run.font->font.family()};
+  for (const gdi::FaceSegment& segment : gdi::FaceSegments(families.front(), run.text)) {
+    if (!segment.family.isEmpty() && !families.contains(segment.family, Qt::CaseInsensitive)) {
+      families << segment.family;
+    }
+  }
+  return families;
+}
 
 void DrawingRecord::Clear() {
   runs_.clear();

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <memory>
@@ -25,6 +26,10 @@ struct RecordedRun {
   QPointF pen;  // pixels: the top-left of the run's cell, before the font's turn
   double advance;
 };
+
+// The families a run's text is drawn in: its font's own first, then those that draw what it
+// lacks, each once (fontconfig matches family names whatever their case).
+QStringList RunFamilies(const RecordedRun& run);
 
 class DrawingRecord {
  public:

@@ -1,11 +1,14 @@
 #include "surface/surface.h"
 
+#include "surface/replay_canvas.h"
+
 #include "common/units.h"
 #include "gdi/font_resolution.h"
 #include "gdi/handles.h"
 #include "gdi/run_raster.h"
 #include "host/errors.h"
 #include "picture/picture_image.h"
+#include "surface/replay_canvas.h"
 
 namespace host {
 namespace {
@@ -203,42 +206,43 @@ void Surface::PaintTo(QPainter& painter, const QRect& area) const {
 }
 
 void Surface::Replay(QPainter& painter, Ground ground) const {
+  PainterCanvas canvas(painter);
+  Replay(canvas, ground);
+}
+
+void Surface::Replay(ReplayCanvas& canvas, Ground ground) const {
   const QRectF area(0, 0, ink_.Width(), ink_.Height());
-  painter.save();
-  painter.setClipRect(area);
-  if (ground == Ground::kBackColor) painter.fillRect(area, ToQColor(back_color_));
-  if (!picture_.IsEmpty() && picture_.image()) {
-    painter.drawImage(QPointF(0, 0), picture_.image()->pixels);
-  }
-  PaintRecordedRuns(painter);
-  painter.restore();
-  PaintBorder(painter);
+  canvas.ClipTo(area);
+  if (ground == Ground::kBackColor) canvas.Fill(area, ToQColor(back_color_));
+  if (!picture_.IsEmpty() && picture_.image()) canvas.DrawImage(picture_.image()->pixels);
+  ReplayRecordedRuns(canvas);
+  canvas.Unclip();
+  for (const QRect& edge : BorderEdges()) canvas.Fill(edge, Qt::black);
 }
 
 void Surface::ReplayRuns(QPainter& painter) const {
-  painter.save();
-  painter.setClipRect(QRectF(0, 0, ink_.Width(), ink_.Height()));
-  PaintRecordedRuns(painter);
-  painter.restore();
+  PainterCanvas canvas(painter);
+  canvas.ClipTo(QRectF(0, 0, ink_.Width(), ink_.Height()));
+  ReplayRecordedRuns(canvas);
+  canvas.Unclip();
 }
 
-void Surface::PaintRecordedRuns(QPainter& painter) const {
+void Surface::ReplayRecordedRuns(ReplayCanvas& canvas) const {
   if (!record_) return;
-  for (const RecordedRun& run : record_->Runs()) {
-    gdi::PaintRun(painter, *run.font, run.pen, run.text, run.colour, run.advance);
-  }
+  for (std::size_t i = 0; i < record_->Runs().size(); ++i) canvas.DrawRun(record_->Runs()[i], i);
 }
 
-void Surface::PaintBorder(QPainter& painter) const {
-  if (border_style_ != 1 || ink_.IsNull()) return;
+std::vector<QRect> Surface::BorderEdges() const {
+  if (border_style_ != 1 || ink_.IsNull()) return {};
   // The outermost pixels, as four rectangles rather than a line: a scaled painter then gives a
   // border as many device pixels wide as the scale, edge to edge.
   const int w = ink_.Width();
   const int h = ink_.Height();
-  for (const QRect& edge :
-       {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)}) {
-    painter.fillRect(edge, Qt::black);
-  }
+  return {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)};
+}
+
+void Surface::PaintBorder(QPainter& painter) const {
+  for (const QRect& edge : BorderEdges()) painter.fillRect(edge, Qt::black);
 }
 
 }  // namespace host

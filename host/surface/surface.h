@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "gdi/handles.h"
 #include "host/export.h"
@@ -25,6 +26,8 @@
 #include "surface/shown_picture.h"
 
 namespace host {
+
+class ReplayCanvas;
 
 // What a picture of the surface has under the control's drawing: its background colour, or
 // nothing, so that the drawing can be laid over anything (the picture and the border stay).
@@ -102,6 +105,8 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // its pen, in whatever the painter's device and transform make of it: real text in a vector
   // document, sharper glyphs in a larger image, the layout the same.
   void Replay(QPainter& painter, Ground ground = Ground::kBackColor) const;
+  // The same drawing on any canvas: a document writer's own, or a painter's with stand-ins.
+  void Replay(ReplayCanvas& canvas, Ground ground = Ground::kBackColor) const;
   // Paints the recorded runs alone the same way: no background, picture or border.
   void ReplayRuns(QPainter& painter) const;
   // Keeps a record of what is printed from now on, each pass's since its Cls, for Replay and for
@@ -134,7 +139,9 @@ class SCRIVET_PLATFORM_EXPORT Surface final : public gdi::DeviceContext {
   // alive the font description's. Valid until the next call.
   const gdi::LazyFont& CurrentFont() const;
   void Resize(float width, float height);
-  void PaintRecordedRuns(QPainter& painter) const;
+  void ReplayRecordedRuns(ReplayCanvas& canvas) const;
+  // The border's four edges (pixels); none without a border.
+  std::vector<QRect> BorderEdges() const;
   // A transparent image of the surface's size, once what the last pass left over is cleared.
   QImage Transparent() const;
   void Changed();

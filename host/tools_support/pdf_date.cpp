@@ -35,7 +35,7 @@ std::optional<std::int64_t> SourceDateEpoch() {
 
 QByteArray WithSourceDate(QByteArray pdf) {
   const std::optional<std::int64_t> seconds = SourceDateEpoch();
-  // Qt writes the date once, in the document's information near its start, as
+  // The writer (cairo) writes the date once, in the document's information, as
   // "/CreationDate (D:YYYYMMDDHHmmSS" and the zone. The entry is rewritten in place, blanks
   // filling what the new one leaves: every byte offset in the file's cross-reference table stays
   // right, and blanks between a dictionary's entries mean nothing.
@@ -50,7 +50,7 @@ QByteArray WithSourceDate(QByteArray pdf) {
     const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc());
     entry = key + "D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
   }
-  if (entry.size() > length) return pdf;  // not the entry Qt writes
+  if (entry.size() > length) return pdf;  // not the entry the writer writes
   entry.append(length - entry.size(), ' ');
   pdf.replace(start, length, entry);
   return pdf;

@@ -27,7 +27,7 @@ endforeach()
 run("unpacking" dpkg-deb -x ${package} ${root})
 foreach(file usr/bin/scrivet-render usr/bin/scrivet-register usr/bin/showlet
     usr/lib/libscrivetplatform.so.1 usr/lib/libscrivetcore.so.1 usr/lib/scrivet/libscrivet.so
-    usr/lib/scrivet/libscrivetsvg.so
+    usr/lib/scrivet/libscrivetsvg.so usr/lib/scrivet/libscrivetpdf.so
     usr/include/scrivet/host/component.h usr/share/scrivet/showlet.form
     usr/lib/cmake/Scrivet/ScrivetConfig.cmake usr/lib/pkgconfig/scrivet.pc
     usr/share/doc/scrivet/README.md usr/share/doc/scrivet/CHANGELOG.md

@@ -12,6 +12,7 @@
 #include "gdi/font_resolution.h"
 #include "gdi/run_layout.h"
 #include "gdi/text_advance.h"
+#include "script_samples.h"
 
 namespace host::gdi {
 namespace {
@@ -37,6 +38,21 @@ Drawn Draw(const ResolvedFont& font, const QString& text) {
     }
   }
   return drawn;
+}
+
+// Every script has its glyphs, upright and turned (a turn changes the font's resolution), and an
+// emoji sample is drawn from the colour font.
+TEST(FaceFallback, EveryScriptHasItsGlyphs) {
+  for (const int escapement : {0, 300}) {
+    const auto font =
+        ResolveFont(FontKey{{-20, 0, escapement, 0, 400, 0, 0, 0, 1, 7, 16, 2, 0}, "Arial"});
+    for (const ScriptSample& sample : kScriptSamples) {
+      const Drawn drawn = Draw(*font, QString::fromUtf8(sample.text));
+      EXPECT_GT(drawn.glyphs, 0) << sample.name;
+      EXPECT_EQ(drawn.notdef, 0) << sample.name << " at " << escapement;
+      EXPECT_EQ(drawn.families.contains("Noto Color Emoji"), sample.emoji) << sample.name;
+    }
+  }
 }
 
 // Every emoji sequence is one glyph of the colour font, whatever script stands beside it, and
