@@ -144,4 +144,32 @@ TEST_F(Scripts, EmojiKeepTheirColourUprightTurnedAndScaled) {
   EXPECT_GT(ColourfulPixels(QImage(Path("page.png"))), level / 2);
 }
 
+// On a machine without a colour emoji font, an emoji is drawn as before, in a monochrome face
+// that has it, and its text still comes back from the PDF.
+TEST_F(Scripts, WithoutAColourFontEmojiStayMonochrome) {
+  QFile config(Path("fonts.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(("<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir>"
+                "<dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                Path("cache") + "</cachedir></fontconfig>")
+                   .toUtf8());
+  config.close();
+  QProcessEnvironment env = component_test::ToolEnvironment(registry_.path());
+  env.insert("FONTCONFIG_FILE", Path("fonts.conf"));
+  const QString caption = QString::fromUtf8("Caption=<z=20><x=600><y=600>\U0001F600");
+  for (const char* out : {"plain.png", "plain.pdf"}) {
+    const Finished run = component_test::RunProgram(
+        SCRIVET_RENDER, {"-s", caption, "-o", Path(out)}, env, 60000, {});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  const QImage picture(Path("plain.png"));
+  EXPECT_EQ(ColourfulPixels(picture), 0);
+  int inked = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) inked += qGray(picture.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(inked, 30);  // the face drawn in black, not left out
+  EXPECT_EQ(CopiedText(Path("plain.pdf")), QString::fromUtf8("\U0001F600"));
+}
+
 }  // namespace
