@@ -124,7 +124,7 @@ TEST_F(PictureOutputTest, TrimCutsToWhatTheCaptionPainted) {
       const QString pdf = QString::fromLatin1(
           QByteArray::fromStdString(host::EncodeSurface(control, host::ImageFormat::kPdf, trim)));
       const QRegularExpressionMatch page =
-          QRegularExpression(R"re(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])re").match(pdf);
+          QRegularExpression(R"re(/MediaBox \[\s*0 0 ([\d.]+) ([\d.]+)\s*\])re").match(pdf);
       ASSERT_TRUE(page.hasMatch()) << c.name;
       // A page is whole points (three quarters of a pixel each): what is left is made up.
       EXPECT_EQ(page.captured(1).toDouble(), std::ceil(ink.width() * 0.75)) << c.name;
