@@ -5,11 +5,11 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
+#include <string_view>
 
 #include "image_comparison.h"
 #include "test_programs.h"
@@ -57,21 +57,21 @@ TEST(QtWidgetExample, GrabsItsWindowWithTheControlsPictureInAnXWindowAndOffscree
     QString program;
     QStringList arguments;
   };
-  const QString xvfb_run = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-  ASSERT_FALSE(xvfb_run.isEmpty()) << "xvfb-run is missing";
+  // A server of the test's own (-displayfd): xvfb-run -a picks a number by looking for lock
+  // files, which two tests starting at once can both find free.
+  const scrivet_test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
   const Run runs[] = {
-      {"xcb",
-       xvfb_run,
-       // From display :140 up, apart from the other tests' servers that start at the same time.
-       {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"), QStringLiteral("-s"),
-        QStringLiteral("-screen 0 640x480x24 -nolisten tcp"), example}},
+      {"xcb", example, {}},
       {"offscreen", example, {}},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.platform);
     const QString grab = dir.filePath(QStringLiteral("grab-%1.png").arg(run.platform));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = run.platform == std::string_view("xcb")
+                                          ? scrivet_test::XEnvironment(display)
+                                          : QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(run.platform));
     // Under the sanitizers: a buffer libdbus keeps past exit is not the example's leak.
     environment.insert(QStringLiteral("LSAN_OPTIONS"),
