@@ -88,16 +88,7 @@ tools::BatchResultLine ResultLine(long number, const JobResult& result) {
   line.line = number;
   line.status = result.status;
   line.get = result.gets;
-  for (const Message& message : result.messages) {
-    tools::BatchMessage shown{message.text, std::nullopt, std::nullopt};
-    if (message.place) shown.at = message.place->at;
-    if (message.cause) {
-      std::u16string cause = message.cause->description + u" (";
-      cause += tools::FromUtf8(std::to_string(message.cause->number)) + u")";
-      shown.cause = std::move(cause);
-    }
-    line.messages.push_back(std::move(shown));
-  }
+  line.messages = tools::BatchMessages(result.messages);
   line.error = result.error;
   return line;
 }

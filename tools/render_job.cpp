@@ -1,7 +1,6 @@
 #include "render_job.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -9,7 +8,6 @@
 
 #include "host/component.h"
 #include "host/container.h"
-#include "host/css_colour.h"
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "host/form.h"
@@ -19,6 +17,8 @@
 #include "host/snapshot.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "tools/property_values.h"
+#include "tools/shown_messages.h"
 #include "tools/text.h"
 #include "tools/trace_writer.h"
 
@@ -45,33 +45,6 @@ int Severity(Status status) {
   return 3;
 }
 
-// Message boxes are answered with OK and kept, each with the platform error behind it; while
-// quiet (the untraced repeats) they are only answered.
-class HeadlessMessages final : public host::MessageService {
- public:
-  HeadlessMessages(bool echo, std::vector<Message>& messages) : echo_(echo), messages_(messages) {}
-
-  int Show(std::u16string_view prompt, int buttons, std::u16string_view title) override {
-    if (quiet) return host::kMsgBoxResultOk;
-    Message message{std::u16string(prompt), std::nullopt, host::PlaceOfMessage()};
-    if (const host::ErrObject* cause = host::Err()) message.cause = *cause;
-    if (echo_) {
-      const std::string lines =
-          host::HeadlessBoxLines(prompt, buttons, title, message.cause ? &*message.cause : nullptr,
-                                 message.place ? &*message.place : nullptr);
-      std::fwrite(lines.data(), 1, lines.size(), stderr);
-      std::fflush(stderr);
-    }
-    messages_.push_back(std::move(message));
-    return host::kMsgBoxResultOk;
-  }
-  bool quiet = false;
-
- private:
-  bool echo_;
-  std::vector<Message>& messages_;
-};
-
 // The process's message service and observer for the length of a job.
 class Attach {
  public:
@@ -87,14 +60,6 @@ class Attach {
   Attach& operator=(const Attach&) = delete;
 };
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  const auto lower = [](char16_t c) {
-    return c < 128 ? static_cast<char16_t>(std::tolower(static_cast<int>(c))) : c;
-  };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
-
 std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
   try {
     return late.GetIDOfName(name);
@@ -104,50 +69,11 @@ std::int32_t Resolve(host::Dispatch& late, std::u16string_view name) {
   }
 }
 
-// A text value in the forms a user writes beside what late binding converts itself: an
-// enumeration's names (case-insensitive) and colours as on the web (#RRGGBB, #RGB, CSS names).
-// Anything else goes as it is, and the platform's conversion decides.
-host::Variant Spelled(const host::Variant& value, const host::MemberInfo* member) {
-  const auto* text = std::get_if<std::u16string>(&value);
-  if (text == nullptr || member == nullptr) return value;
-  if (member->type == host::MemberType::kEnum) {
-    for (const auto& [name, number] : member->names) {
-      if (SameName(name, *text)) return number;
-    }
-  }
-  if (member->type == host::MemberType::kColor) {
-    if (const auto colour = host::CssColour(*text)) return static_cast<std::int32_t>(*colour);
-  }
-  return value;
-}
-
-const host::MemberInfo* Find(const std::vector<host::MemberInfo>& members,
-                             std::u16string_view name) {
-  for (const host::MemberInfo& member : members) {
-    if (SameName(member.name, name)) return &member;
-  }
-  return nullptr;
-}
-
-// "; it takes None (0) or Fixed_Single (1)" for an enumeration, to follow a refused value.
-std::string EnumerationNames(const host::MemberInfo* member) {
-  if (member == nullptr || member->type != host::MemberType::kEnum || member->names.empty()) {
-    return {};
-  }
-  std::string text = "; it takes ";
-  for (std::size_t i = 0; i < member->names.size(); ++i) {
-    if (i > 0) text += i + 1 == member->names.size() ? " or " : ", ";
-    text += tools::ToUtf8(member->names[i].first) + " (" + std::to_string(member->names[i].second) +
-            ")";
-  }
-  return text;
-}
-
 // Performs every write once more, untraced, and reports the time per write, each counted until
 // the picture a window would show is up to date.
 void Repeat(host::Dispatch& late, const host::UserControl& control,
             const std::vector<std::pair<std::int32_t, host::Variant>>& writes, int times,
-            HeadlessMessages& messages) {
+            tools::HeadlessMessages& messages) {
   host::PlatformObserver* observer = host::CurrentPlatformObserver();
   host::SetPlatformObserver(nullptr);
   messages.quiet = true;
@@ -219,7 +145,7 @@ void CheckFileNames(const Job& job) {
   }
 }
 
-void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
+void Perform(const Job& job, JobResult& result, tools::HeadlessMessages& messages) {
   std::unique_ptr<host::ControlInstance> instance;
   FileStep([&] { instance = host::CreateControl(kProgId); });
   host::Container container;
@@ -235,7 +161,7 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
   std::vector<std::pair<std::int32_t, host::Variant>> writes;
   for (const Assignment& set : job.sets) {
     writes.emplace_back(Resolve(*late, set.property),
-                        Spelled(set.value, Find(members, set.property)));
+                        tools::Spelled(set.value, tools::FindMember(members, set.property)));
   }
   std::vector<std::int32_t> reads;
   for (const auto& name : job.gets) reads.push_back(Resolve(*late, name));
@@ -245,8 +171,9 @@ void Perform(const Job& job, JobResult& result, HeadlessMessages& messages) {
     try {
       late->Let(writes[i].first, writes[i].second);
     } catch (const host::PlatformError& error) {
-      throw Stop{kBadCommandLine, job.sets[i].shown + ": " + error.what() +
-                                      EnumerationNames(Find(members, job.sets[i].property))};
+      throw Stop{kBadCommandLine,
+                 job.sets[i].shown + ": " + error.what() +
+                     tools::EnumerationNames(tools::FindMember(members, job.sets[i].property))};
     }
   }
   if (job.repeat > 0) Repeat(*late, placed.control(), writes, job.repeat, messages);
@@ -272,7 +199,7 @@ JobResult RunJob(const Job& job) {
     result.error = stop.message;
     return result;  // not even the trace is written
   }
-  HeadlessMessages messages(job.echo_messages, result.messages);
+  tools::HeadlessMessages messages(job.echo_messages, result.messages);
   std::string trace_text;
   tools::TraceWriter trace(trace_text);
   {

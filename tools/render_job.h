@@ -13,6 +13,7 @@
 #include "host/runtime.h"
 #include "host/snapshot.h"
 #include "host/variant.h"
+#include "tools/shown_messages.h"
 
 namespace render {
 
@@ -47,16 +48,10 @@ struct Job {
   bool echo_messages = true;  // each box on standard error as it is shown
 };
 
-struct Message {
-  std::u16string text;
-  std::optional<host::ErrObject> cause;
-  std::optional<host::MessagePlace> place;  // where in the caption the message comes from
-};
-
 struct JobResult {
   Status status = kRan;
   std::vector<std::pair<std::u16string, host::Variant>> gets;
-  std::vector<Message> messages;
+  std::vector<tools::Message> messages;
   std::string error;  // why the job stopped, for kFailed and kBadCommandLine
 };
 

@@ -110,6 +110,34 @@ QRect KeptArea(const Surface& surface, const PictureOptions& options) {
   return ink.adjusted(-margin, -margin, margin, margin) & picture;
 }
 
+// The picture as pixels, for the formats that are pixels and for a host's memory: the surface
+// on its ground at the scale, cut to what the options keep.
+QImage RasterPicture(const Surface& surface, const PictureOptions& options, QRect kept) {
+  const Ground ground = options.transparent ? Ground::kTransparent : Ground::kBackColor;
+  // At its own size the surface's picture is what a window shows, pixel for pixel.
+  QImage image =
+      options.scale == 1 ? surface.Composed(ground) : ReplayedImage(surface, options.scale, ground);
+  if (!kept.isNull()) image = image.copy(kept);
+  return image;
+}
+
+RgbaPicture RgbaOf(const QImage& composed) {
+  const QImage image = composed.convertToFormat(QImage::Format_RGBA8888);
+  RgbaPicture picture;
+  picture.width = image.width();
+  picture.height = image.height();
+  picture.stride = picture.width * 4;
+  picture.bytes.resize(static_cast<std::size_t>(picture.stride) *
+                       static_cast<std::size_t>(picture.height));
+  // A QImage's rows are 32-bit aligned, which four bytes a pixel always is; copied row by row
+  // all the same, so that the promise of no gap holds whatever the image's own stride.
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(picture.bytes.data() + static_cast<std::size_t>(y) * picture.stride,
+                image.constScanLine(y), static_cast<std::size_t>(picture.stride));
+  }
+  return picture;
+}
+
 }  // namespace
 
 std::optional<ImageFormat> ImageFormatNamed(std::string_view name) {
@@ -193,10 +221,7 @@ std::string EncodeSurface(const UserControl& control, ImageFormat format,
   if (format == ImageFormat::kPdf) {
     return ReplayedPdf(surface, {options.scale, kept, ground}).toStdString();
   }
-  // At its own size the surface's picture is what a window shows, pixel for pixel.
-  QImage image =
-      options.scale == 1 ? surface.Composed(ground) : ReplayedImage(surface, options.scale, ground);
-  if (!kept.isNull()) image = image.copy(kept);
+  const QImage image = RasterPicture(surface, options, kept);
   if (format == ImageFormat::kPng) {
     // Our own encoder: a headless host writes one picture a process, and Qt's writer would
     // first load every image plug-in.
@@ -233,18 +258,15 @@ QImage ShownImage(const UserControl& control, double ratio) {
 }
 
 RgbaPicture ShownPixels(const UserControl& control, double scale) {
-  CheckScale(scale);
+  PictureOptions options;
+  options.scale = scale;
+  return ShownPixels(control, options);
+}
+
+RgbaPicture ShownPixels(const UserControl& control, const PictureOptions& options) {
+  CheckScale(options.scale);
   const Surface& surface = SurfaceOf(control);
-  const QImage image = (scale == 1 ? surface.Composed() : ReplayedImage(surface, scale))
-                           .convertToFormat(QImage::Format_RGBA8888);
-  RgbaPicture picture;
-  picture.width = image.width();
-  picture.height = image.height();
-  picture.stride = static_cast<int>(image.bytesPerLine());
-  picture.bytes.resize(static_cast<std::size_t>(image.sizeInBytes()));
-  if (!picture.bytes.empty())
-    std::memcpy(picture.bytes.data(), image.constBits(), picture.bytes.size());
-  return picture;
+  return RgbaOf(RasterPicture(surface, options, KeptArea(surface, options)));
 }
 
 void KeepPrintedText(UserControl& control) {

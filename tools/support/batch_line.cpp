@@ -182,6 +182,17 @@ BatchJobLine ParseBatchJobLine(std::string_view line) {
   return job;
 }
 
+std::string BatchMessagesText(const std::vector<BatchMessage>& messages) {
+  QJsonArray array;
+  for (const BatchMessage& message : messages) {
+    QJsonObject json{{"text", ToQString(message.text)}};
+    if (message.cause) json[QLatin1String("cause")] = ToQString(*message.cause);
+    if (message.at) json[QLatin1String("at")] = static_cast<qint64>(*message.at);
+    array.append(json);
+  }
+  return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::string BatchResultText(const BatchResultLine& result) {
   // QJsonObject sorts its keys; the order of the gets is kept by writing them in order here.
   QByteArray text = "{\"line\":" + QByteArray::number(static_cast<qlonglong>(result.line)) +
@@ -194,15 +205,7 @@ std::string BatchResultText(const BatchResultLine& result) {
     if (i > 0) text += ',';
     text += compact(ToQString(result.get[i].first)) + ':' + compact(JsonOf(result.get[i].second));
   }
-  text += "},\"messages\":";
-  QJsonArray messages;
-  for (const BatchMessage& message : result.messages) {
-    QJsonObject json{{"text", ToQString(message.text)}};
-    if (message.cause) json[QLatin1String("cause")] = ToQString(*message.cause);
-    if (message.at) json[QLatin1String("at")] = static_cast<qint64>(*message.at);
-    messages.append(json);
-  }
-  text += QJsonDocument(messages).toJson(QJsonDocument::Compact);
+  text += "},\"messages\":" + QByteArray::fromStdString(BatchMessagesText(result.messages));
   if (!result.error.empty()) {
     text += ",\"error\":" + compact(QString::fromStdString(result.error));
   }

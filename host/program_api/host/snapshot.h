@@ -117,6 +117,11 @@ struct RgbaPicture {
 // 320 x 240 pixels as SaveSurfacePng writes them), in memory. Raises PlatformError as
 // EncodeSurface does for a scale outside kMinScale to kMaxScale or without the surface's record.
 SCRIVET_PLATFORM_EXPORT RgbaPicture ShownPixels(const UserControl& control, double scale = 1);
+// The picture EncodeSurface would encode with the options (at their scale, trimmed, on a
+// transparent ground), as pixels: straight, not premultiplied, alpha. Rows follow one another
+// without a gap: `stride` is four bytes a pixel. Raises PlatformError as EncodeSurface does.
+SCRIVET_PLATFORM_EXPORT RgbaPicture ShownPixels(const UserControl& control,
+                                                const PictureOptions& options);
 
 // From this call on the surface keeps the text the control prints on it, so that a host can
 // tell a reader of the screen what it shows.

@@ -47,6 +47,11 @@ struct BatchResultLine {
   std::string error;  // left out when empty
 };
 
+// The messages as one compact JSON array, as a result line holds them: [{"at": 3, "cause": ...,
+// "text": ...}], "at" and "cause" left out when there is none. The C API gives a control's
+// messages so too.
+std::string BatchMessagesText(const std::vector<BatchMessage>& messages);
+
 // One compact line of JSON, without its line end. Whole numbers stay numbers, booleans
 // true/false, text is text (a U+0000 as \u0000).
 std::string BatchResultText(const BatchResultLine& result);

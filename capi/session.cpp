@@ -1,0 +1,75 @@
+#include "session.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "host/application.h"
+#include "host/component.h"
+#include "host/errors.h"
+
+namespace capi {
+namespace {
+
+struct Platform {
+  std::thread::id owner;
+  std::unique_ptr<host::HeadlessApplication> application;
+  std::map<std::u16string, std::unique_ptr<host::ControlInstance>, std::less<>> kept;
+};
+
+std::mutex g_start;
+// Made once and never destroyed: a caller's exit must not tear down Qt from under libraries
+// that still hold its objects, and the process gives its memory back whole.
+Platform* g_platform = nullptr;
+
+thread_local std::string t_last_error;
+
+Refusal WrongThread() {
+  return Refusal{kFailed,
+                 "scrivet: called from another thread than the one that made the first control; "
+                 "every call on controls must come from that thread"};
+}
+
+}  // namespace
+
+void EnterOwnerThread() {
+  const std::lock_guard lock(g_start);
+  if (g_platform != nullptr) {
+    if (g_platform->owner != std::this_thread::get_id()) throw WrongThread();
+    return;
+  }
+  // Qt keeps argc and argv for the application's life, and is given only a program name.
+  static int argc = 1;
+  static char name[] = "scrivet";
+  static char* argv[] = {name, nullptr};
+  auto platform = std::make_unique<Platform>();
+  try {
+    platform->application = std::make_unique<host::HeadlessApplication>(
+        argc, argv, host::ApplicationKind::kWithGraphics);
+  } catch (const host::PlatformError& error) {
+    throw Refusal{kFailed, std::string("scrivet: the platform cannot start: ") + error.what()};
+  }
+  platform->owner = std::this_thread::get_id();
+  g_platform = platform.release();
+}
+
+void CheckOwnerThread() {
+  const std::lock_guard lock(g_start);
+  if (g_platform != nullptr && g_platform->owner != std::this_thread::get_id()) throw WrongThread();
+}
+
+void KeepLibraryLoaded(std::u16string_view progid) {
+  if (g_platform == nullptr || g_platform->kept.find(progid) != g_platform->kept.end()) return;
+  g_platform->kept.emplace(std::u16string(progid), host::CreateControl(progid));
+}
+
+void SetLastError(std::string text) {
+  t_last_error = std::move(text);
+}
+
+const char* LastError() {
+  return t_last_error.c_str();
+}
+
+}  // namespace capi

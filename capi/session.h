@@ -1,0 +1,44 @@
+// What the C API keeps for the whole process: the platform, started on the first control's
+// thread, that thread, the libraries of the controls made so far, and each thread's last error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace capi {
+
+// The statuses, as scrivet-render exits (scrivet.h names them for C).
+enum Status : int {
+  kOk = 0,
+  kFailed = 1,
+  kBadValue = 2,
+  kReportedError = 3,
+};
+
+// A call's outcome: its status and, for any other than kOk, why.
+struct Outcome {
+  Status status = kOk;
+  std::string error;
+};
+
+// Raised inside a call to end it with the status and the reason.
+struct Refusal {
+  Status status;
+  std::string error;
+};
+
+// Starts the platform on this thread when it has not started yet. Raises Refusal (kFailed) when
+// it started on another thread, or cannot start.
+void EnterOwnerThread();
+// Raises Refusal (kFailed) when the platform started on another thread; nothing before it starts.
+void CheckOwnerThread();
+
+// Keeps a control's library loaded for the rest of the process, as a batch keeps it between its
+// lines: the next control of that identifier then need not load and check it again.
+void KeepLibraryLoaded(std::u16string_view progid);
+
+// This thread's last error, "" after a call that succeeded.
+void SetLastError(std::string text);
+const char* LastError();
+
+}  // namespace capi
