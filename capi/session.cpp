@@ -19,15 +19,16 @@ struct Platform {
 };
 
 std::mutex g_start;
-// Made once and never destroyed: a caller's exit must not tear down Qt from under libraries
-// that still hold its objects, and the process gives its memory back whole.
+// Made once and never ended: the caller's thread that exits may not be the one Qt's objects
+// belong to, and the platform's own statics go before any teardown of ours could run. The process
+// gives its memory back whole; a late call finds the platform still there.
 Platform* g_platform = nullptr;
 
 thread_local std::string t_last_error;
 
 Refusal WrongThread() {
   return Refusal{kFailed,
-                 "scrivet: called from another thread than the one that made the first control; "
+                 "called from another thread than the one that made the first control; "
                  "every call on controls must come from that thread"};
 }
 
@@ -48,7 +49,7 @@ void EnterOwnerThread() {
     platform->application = std::make_unique<host::HeadlessApplication>(
         argc, argv, host::ApplicationKind::kWithGraphics);
   } catch (const host::PlatformError& error) {
-    throw Refusal{kFailed, std::string("scrivet: the platform cannot start: ") + error.what()};
+    throw Refusal{kFailed, std::string("the platform cannot start: ") + error.what()};
   }
   platform->owner = std::this_thread::get_id();
   g_platform = platform.release();

@@ -1,5 +1,5 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCC=... -DPYTHON=... [-DSANITIZE=ON]
-#       [-DPRELOAD=...] -P c_example_install_test.cmake
+#       [-DPRELOAD=...] [-DLSAN_SUPPRESSIONS=...] -P c_example_install_test.cmake
 # Installs the build into a fresh prefix and moves the prefix elsewhere; then compiles the C
 # example with the compiler and the flags pkg-config gives for scrivet-c alone, runs it, and
 # runs the installed Python package from the moved prefix, with the control registered from it.
@@ -35,6 +35,7 @@ if(SANITIZE)
 endif()
 run("compiling the C example" ${CC} -std=c11 -Wall -Wextra -pedantic -Werror ${sanitize_flags}
     ${SOURCE_DIR}/examples/c/hello.c ${pkg_flags} -Wl,-rpath,${libdir} -o hello)
+set(ENV{LSAN_OPTIONS} suppressions=${LSAN_SUPPRESSIONS})
 run("running the C example" ${WORK_DIR}/hello)
 file(READ ${WORK_DIR}/hello.png header LIMIT 24 HEX)
 if(NOT header STREQUAL "89504e470d0a1a0a0000000d4948445200000140000000f0")
