@@ -197,7 +197,7 @@ def render(caption: str, *, format: str = "png", scale: float = 1, trim: Optiona
 
 
 render.__doc__ = (render.__doc__ or "") + "".join(
-    f"\n    {p.name}: {p.forms}" for p in PROPERTIES
+    f"\n    {p.name}: {p.forms}" for p in PROPERTIES if p.name != "caption"
 ) + "\n"
 
 
