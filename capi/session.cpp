@@ -62,7 +62,11 @@ void CheckOwnerThread() {
 
 void KeepLibraryLoaded(std::u16string_view progid) {
   if (g_platform == nullptr || g_platform->kept.find(progid) != g_platform->kept.end()) return;
-  g_platform->kept.emplace(std::u16string(progid), host::CreateControl(progid));
+  try {
+    g_platform->kept.emplace(std::u16string(progid), host::CreateControl(progid));
+  } catch (const host::PlatformError&) {
+    // Only a saving: each control still loads its library while it lives.
+  }
 }
 
 void SetLastError(std::string text) {

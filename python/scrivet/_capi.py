@@ -1,6 +1,6 @@
 """The C API (libscrivet-c.so) through cffi, loaded as a library at run time.
 
-cffi's ABI mode reads the declarations below and calls the library without a compiler or
+cffi's ABI mode reads the header's declarations and calls the library without a compiler or
 Python's headers: the package is plain Python and works with any build of the library that
 exports these functions.
 """
@@ -13,39 +13,7 @@ from typing import Any, NoReturn
 import cffi
 
 from . import _library
-
-# The declarations of scrivet/scrivet.h, as cffi reads them (a test checks them against the
-# header).
-DECLARATIONS = """
-#define SCRIVET_OK 0
-#define SCRIVET_FAILED 1
-#define SCRIVET_BAD_VALUE 2
-#define SCRIVET_REPORTED_ERROR 3
-#define SCRIVET_NO_TRIM -1
-typedef struct scrivet_control scrivet_control;
-const char* scrivet_version(void);
-const char* scrivet_last_error(void);
-void scrivet_free(void* memory);
-int scrivet_new(const char* progid, const char* name, scrivet_control** control);
-void scrivet_delete(scrivet_control* control);
-int scrivet_set(scrivet_control* control, const char* property, const char* value);
-int scrivet_get(scrivet_control* control, const char* property, char** value, size_t* length);
-int scrivet_load_form(scrivet_control* control, const char* path);
-int scrivet_save_form(scrivet_control* control, const char* path);
-int scrivet_encode(scrivet_control* control, const char* format, double scale, int trim,
-                   int transparent, unsigned char** data, size_t* size);
-int scrivet_write_image(scrivet_control* control, const char* path, const char* format,
-                        double scale, int trim, int transparent);
-int scrivet_pixels(scrivet_control* control, double scale, unsigned char** rgba, int* width,
-                   int* height, int* stride);
-int scrivet_messages(scrivet_control* control, char** json);
-"""
-
-OK = 0
-FAILED = 1
-BAD_VALUE = 2
-REPORTED_ERROR = 3
-NO_TRIM = -1
+from ._declarations import DECLARATIONS
 
 # How the library's last error begins for a property the control does not have.
 UNKNOWN_PROPERTY = "unknown property "
@@ -62,6 +30,12 @@ def _load() -> Any:
 
 
 lib: Any = _load()
+
+OK: int = lib.SCRIVET_OK
+FAILED: int = lib.SCRIVET_FAILED
+BAD_VALUE: int = lib.SCRIVET_BAD_VALUE
+REPORTED_ERROR: int = lib.SCRIVET_REPORTED_ERROR
+NO_TRIM: int = lib.SCRIVET_NO_TRIM
 
 
 class PlatformError(RuntimeError):

@@ -9,23 +9,15 @@ import sys
 from scrivet import _capi, _control
 
 
-def declarations(text: str) -> dict:
-    """The header's functions (each declaration on one line, blanks made single) and constants."""
-    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    constants = {name: int(value.strip("()"))
-                 for name, value in re.findall(r"#define (SCRIVET_\w+) (\S+)", text)}
-    functions = {" ".join(match.split())
-                 for match in re.findall(r"^[a-z][^;#{}]*\bscrivet_\w+\([^;]*\);", text, re.M)}
-    return {"constants": constants, "functions": functions}
-
-
-def test_the_declarations_are_the_headers():
+def test_every_function_of_the_header_reaches_the_library():
     with open(os.environ["SCRIVET_C_HEADER"], encoding="utf-8") as header:
-        from_header = declarations(header.read())
-    assert len(from_header["functions"]) >= 13
-    assert declarations(_capi.DECLARATIONS) == from_header
-    assert {name: getattr(_capi, name.removeprefix("SCRIVET_"))
-            for name in from_header["constants"]} == from_header["constants"]
+        text = re.sub(r"/\*.*?\*/", "", header.read(), flags=re.S)
+    names = set(re.findall(r"\b(scrivet_\w+)\(", text))
+    assert len(names) >= 13
+    for name in names:
+        assert callable(getattr(_capi.lib, name)), name
+    assert (_capi.OK, _capi.FAILED, _capi.BAD_VALUE, _capi.REPORTED_ERROR, _capi.NO_TRIM) == (
+        0, 1, 2, 3, -1)
 
 
 def test_the_properties_are_the_controls():
