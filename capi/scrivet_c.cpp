@@ -18,7 +18,6 @@
 #include "host/message_service.h"
 #include "host/registry.h"
 #include "host/snapshot.h"
-#include "render_job.h"
 #include "render_output.h"
 #include "scrivet/scrivet.h"
 #include "session.h"
@@ -42,6 +41,10 @@ struct scrivet_control {
 
 namespace capi {
 namespace {
+
+// The control a C host makes when it names none, and its Name, as scrivet-render's.
+constexpr char16_t kDefaultProgId[] = u"Scrivet_Control_Demo.Scrivet";
+constexpr char16_t kDefaultName[] = u"Scrivet1";
 
 // The argument as the platform's text; NULL and bytes that are not UTF-8 are refused.
 std::u16string Text(const char* text, const char* what) {
@@ -205,9 +208,9 @@ int scrivet_new(const char* progid, const char* name, scrivet_control** control)
     capi::CheckOwnerThread();
     if (control == nullptr) throw Refusal{kBadValue, "the place for the new control is NULL"};
     const std::u16string id =
-        progid == nullptr ? std::u16string(render::kProgId) : capi::Text(progid, "the progid");
+        progid == nullptr ? std::u16string(capi::kDefaultProgId) : capi::Text(progid, "the progid");
     const std::u16string shown_name =
-        name == nullptr ? render::Job{}.name : capi::Text(name, "the name");
+        name == nullptr ? std::u16string(capi::kDefaultName) : capi::Text(name, "the name");
     capi::EnterOwnerThread();
     std::unique_ptr<host::ControlInstance> instance;
     try {
