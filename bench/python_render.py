@@ -72,7 +72,7 @@ with tempfile.TemporaryDirectory() as folder:
             f.write(json.dumps({"set": [["Caption", caption((i % 18 + 1) * 20)]], "out": out})
                     + "\n")
     # The same picture both ways, or the figures would not compare.
-    check = subprocess.run([python, "-c", PROGRAM, batch_file, "file"], env=env, check=True)
+    subprocess.run([python, "-c", PROGRAM, batch_file, "file"], env=env, check=True)
     first = open(os.path.join(folder, "c0.png"), "rb").read()
     subprocess.run([os.path.join(build, "bin", "scrivet-render"), "--batch", batch_file],
                    env=env, check=True, stdout=subprocess.DEVNULL)
