@@ -211,13 +211,14 @@ int scrivet_new(const char* progid, const char* name, scrivet_control** control)
         progid == nullptr ? std::u16string(capi::kDefaultProgId) : capi::Text(progid, "the progid");
     const std::u16string shown_name =
         name == nullptr ? std::u16string(capi::kDefaultName) : capi::Text(name, "the name");
-    capi::EnterOwnerThread();
+    capi::StartPlatform();
     std::unique_ptr<host::ControlInstance> instance;
     try {
       instance = host::CreateControl(id);
     } catch (const host::PlatformError& error) {
       throw Refusal{kFailed, error.what() + capi::NotRegisteredHint(id)};
     }
+    capi::ClaimOwnerThread();
     capi::KeepLibraryLoaded(id);
     auto made = std::make_unique<scrivet_control>();
     made->progid = id;

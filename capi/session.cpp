@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "host/application.h"
@@ -13,33 +14,34 @@ namespace capi {
 namespace {
 
 struct Platform {
-  std::thread::id owner;
   std::unique_ptr<host::HeadlessApplication> application;
   std::map<std::u16string, std::unique_ptr<host::ControlInstance>, std::less<>> kept;
 };
 
-std::mutex g_start;
+std::mutex g_lock;
 // Made once and never ended: the caller's thread that exits may not be the one Qt's objects
 // belong to, and the platform's own statics go before any teardown of ours could run. The process
 // gives its memory back whole; a late call finds the platform still there.
 Platform* g_platform = nullptr;
+// The thread that made the first control, once one is made.
+std::optional<std::thread::id> g_owner;
 
 thread_local std::string t_last_error;
 
-Refusal WrongThread() {
-  return Refusal{kFailed,
-                 "called from another thread than the one that made the first control; "
-                 "every call on controls must come from that thread"};
+void CheckOwnerLocked() {
+  if (g_owner && *g_owner != std::this_thread::get_id()) {
+    throw Refusal{kFailed,
+                  "called from another thread than the one that made the first control; "
+                  "every call on controls must come from that thread"};
+  }
 }
 
 }  // namespace
 
-void EnterOwnerThread() {
-  const std::lock_guard lock(g_start);
-  if (g_platform != nullptr) {
-    if (g_platform->owner != std::this_thread::get_id()) throw WrongThread();
-    return;
-  }
+void StartPlatform() {
+  const std::lock_guard lock(g_lock);
+  CheckOwnerLocked();
+  if (g_platform != nullptr) return;
   // Qt keeps argc and argv for the application's life, and is given only a program name.
   static int argc = 1;
   static char name[] = "scrivet";
@@ -51,13 +53,17 @@ void EnterOwnerThread() {
   } catch (const host::PlatformError& error) {
     throw Refusal{kFailed, std::string("the platform cannot start: ") + error.what()};
   }
-  platform->owner = std::this_thread::get_id();
   g_platform = platform.release();
 }
 
+void ClaimOwnerThread() {
+  const std::lock_guard lock(g_lock);
+  if (!g_owner) g_owner = std::this_thread::get_id();
+}
+
 void CheckOwnerThread() {
-  const std::lock_guard lock(g_start);
-  if (g_platform != nullptr && g_platform->owner != std::this_thread::get_id()) throw WrongThread();
+  const std::lock_guard lock(g_lock);
+  CheckOwnerLocked();
 }
 
 void KeepLibraryLoaded(std::u16string_view progid) {

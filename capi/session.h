@@ -1,5 +1,6 @@
-// What the C API keeps for the whole process: the platform, started on the first control's
-// thread, that thread, the libraries of the controls made so far, and each thread's last error.
+// What the C API keeps for the whole process: the platform, started by the first call that needs
+// it, the thread that made the first control, the libraries of the controls made so far, and each
+// thread's last error.
 #pragma once
 
 #include <string>
@@ -27,10 +28,13 @@ struct Refusal {
   std::string error;
 };
 
-// Starts the platform on this thread when it has not started yet. Raises Refusal (kFailed) when
-// it started on another thread, or cannot start.
-void EnterOwnerThread();
-// Raises Refusal (kFailed) when the platform started on another thread; nothing before it starts.
+// Starts the platform on this thread when it has not started yet (or finds the program's own Qt
+// application). Raises Refusal (kFailed) when a control was made on another thread, or the
+// platform cannot start.
+void StartPlatform();
+// Makes this thread the one every later call must come from, once it has made the first control.
+void ClaimOwnerThread();
+// Raises Refusal (kFailed) when the first control was made on another thread.
 void CheckOwnerThread();
 
 // Keeps a control's library loaded for the rest of the process, as a batch keeps it between its
