@@ -59,42 +59,46 @@ std::string Path(const char* path) {
   return path;
 }
 
-void CheckScale(double scale) {
+std::optional<host::ImageFormat> FormatNamed(const char* format) {
+  if (format == nullptr) return std::nullopt;
+  const std::optional<host::ImageFormat> named = host::ImageFormatNamed(format);
+  if (!named) {
+    throw Refusal{kBadValue, "no image format is named '" + tools::ToUtf8(tools::FromUtf8(format)) +
+                                 "' (known: " + host::KnownImageFormats() + ")"};
+  }
+  return named;
+}
+
+// The scale, the trim margin (or SCRIVET_NO_TRIM) and the ground, checked as the command line
+// checks --scale, --trim and --transparent.
+host::PictureOptions PictureOptions(double scale, int trim, int transparent) {
   if (!(scale >= host::kMinScale && scale <= host::kMaxScale)) {
     throw Refusal{kBadValue, "the scale is a number from 0.25 to 8, not " +
                                  tools::ToUtf8(host::NumberText(scale))};
   }
-}
-
-host::ImageFormat FormatNamed(const char* format) {
-  if (format == nullptr) return host::ImageFormat::kPng;
-  const std::optional<host::ImageFormat> named = render::ImageFormatNamed(format);
-  if (!named) {
-    const std::string name = tools::ToUtf8(tools::FromUtf8(format));
-    throw Refusal{kBadValue, "no image format is named '" + name +
-                                 "' (known: png, jpg, jpeg, bmp, webp, svg, pdf)"};
-  }
-  return *named;
-}
-
-// Cutting the picture to the caption and a transparent background come with the pictures that
-// know them; until then they are refused, never ignored.
-void CheckPictureOptions(int trim, int transparent) {
   if (trim < SCRIVET_NO_TRIM) {
     throw Refusal{kBadValue, "the trim margin is at least 0 pixels, or SCRIVET_NO_TRIM, not " +
                                  std::to_string(trim)};
   }
-  if (trim != SCRIVET_NO_TRIM) {
-    throw Refusal{kBadValue, "trimming the picture is not available in this build"};
-  }
-  if (transparent != 0) {
-    throw Refusal{kBadValue, "a transparent background is not available in this build"};
+  host::PictureOptions options;
+  options.scale = scale;
+  if (trim != SCRIVET_NO_TRIM) options.trim_margin = trim;
+  options.transparent = transparent != 0;
+  return options;
+}
+
+void CheckFits(host::ImageFormat format, const host::PictureOptions& options) {
+  if (const std::optional<std::string> problem = render::PictureOptionsProblem(format, options)) {
+    throw Refusal{kBadValue, *problem};
   }
 }
 
-std::string Encoded(scrivet_control& control, host::ImageFormat format, double scale) {
+// The picture's bytes; a picture to be trimmed of a caption that painted nothing fails, as the
+// command line's does.
+std::string Encoded(scrivet_control& control, host::ImageFormat format,
+                    const host::PictureOptions& options) {
   try {
-    return host::EncodeSurface(control.placed->control(), format, scale);
+    return host::EncodeSurface(control.placed->control(), format, options);
   } catch (const host::PlatformError& error) {
     throw Refusal{kFailed, error.what()};
   }
@@ -302,10 +306,11 @@ int scrivet_encode(scrivet_control* control, const char* format, double scale, i
     if (data == nullptr || size == nullptr) {
       throw Refusal{kBadValue, "the place for the bytes or their size is NULL"};
     }
-    const host::ImageFormat image_format = capi::FormatNamed(format);
-    capi::CheckScale(scale);
-    capi::CheckPictureOptions(trim, transparent);
-    const std::string bytes = capi::Encoded(c, image_format, scale);
+    const host::ImageFormat image_format =
+        capi::FormatNamed(format).value_or(host::ImageFormat::kPng);
+    const host::PictureOptions options = capi::PictureOptions(scale, trim, transparent);
+    capi::CheckFits(image_format, options);
+    const std::string bytes = capi::Encoded(c, image_format, options);
     *data = reinterpret_cast<unsigned char*>(capi::CopyOut(bytes));
     *size = bytes.size();
   });
@@ -315,20 +320,17 @@ int scrivet_write_image(scrivet_control* control, const char* path, const char* 
                         double scale, int trim, int transparent) {
   return capi::OnControl(control, [&](scrivet_control& c) {
     const std::string file = capi::Path(path);
-    std::optional<host::ImageFormat> image_format;
-    if (format != nullptr) {
-      image_format = capi::FormatNamed(format);
-    } else if (file != "-") {  // a file named "-", not standard output: it has no suffix
-      image_format = render::ImageFormatFor(file);
-    }
+    const std::optional<host::ImageFormat> named = capi::FormatNamed(format);
+    std::optional<host::ImageFormat> image_format = named;
+    std::string why =
+        "'-' names a file here, not standard output, and has no suffix to name a format";
+    if (file != "-") image_format = render::OutputFormat(file, named, why);
     if (!image_format) {
-      throw Refusal{kBadValue, "no image format has the suffix of '" +
-                                   tools::ToUtf8(tools::FromUtf8(file)) +
-                                   "' (known: " + render::KnownImageSuffixes() + ")"};
+      throw Refusal{kBadValue, "'" + tools::ToUtf8(tools::FromUtf8(file)) + "': " + why};
     }
-    capi::CheckScale(scale);
-    capi::CheckPictureOptions(trim, transparent);
-    const std::string bytes = capi::Encoded(c, *image_format, scale);
+    const host::PictureOptions options = capi::PictureOptions(scale, trim, transparent);
+    capi::CheckFits(*image_format, options);
+    const std::string bytes = capi::Encoded(c, *image_format, options);
     try {
       host::WriteFileAtomically(file, bytes);
     } catch (const host::PlatformError& error) {
@@ -337,8 +339,8 @@ int scrivet_write_image(scrivet_control* control, const char* path, const char* 
   });
 }
 
-int scrivet_pixels(scrivet_control* control, double scale, unsigned char** rgba, int* width,
-                   int* height, int* stride) {
+int scrivet_pixels(scrivet_control* control, double scale, int trim, int transparent,
+                   unsigned char** rgba, int* width, int* height, int* stride) {
   if (rgba != nullptr) *rgba = nullptr;
   for (int* out : {width, height, stride}) {
     if (out != nullptr) *out = 0;
@@ -347,10 +349,10 @@ int scrivet_pixels(scrivet_control* control, double scale, unsigned char** rgba,
     if (rgba == nullptr || width == nullptr || height == nullptr || stride == nullptr) {
       throw Refusal{kBadValue, "the place for the pixels, their width, height or stride is NULL"};
     }
-    capi::CheckScale(scale);
+    const host::PictureOptions options = capi::PictureOptions(scale, trim, transparent);
     host::RgbaPicture picture;
     try {
-      picture = host::ShownPixels(c.placed->control(), scale);
+      picture = host::ShownPixels(c.placed->control(), options);
     } catch (const host::PlatformError& error) {
       throw Refusal{kFailed, error.what()};
     }

@@ -35,7 +35,7 @@ class BorderStyle(enum.IntEnum):
 class Message:
     """A message box the control showed: its text, the platform's reason when it knows one
     ("Type mismatch (13)"), and the character of the caption (from 1, at the tag's "<") that
-    caused it, when a place in the caption did."""
+    caused it, when a place in the caption did: caption[at - 1] is that "<"."""
 
     text: str
     cause: Optional[str] = None
@@ -132,21 +132,16 @@ def _messages(handle: Any) -> List[Message]:
     ]
 
 
-def _picture_options(format: str, scale: float, trim: Optional[int]) -> tuple:
-    return (
-        _capi.utf8(format, "the format"),
-        float(scale),
-        _capi.NO_TRIM if trim is None else int(trim),
-    )
+def _margin(trim: Optional[int]) -> int:
+    return _capi.NO_TRIM if trim is None else int(trim)
 
 
 def _encode(handle: Any, format: str, scale: float, trim: Optional[int],
             transparent: bool) -> bytes:
-    name, scale, margin = _picture_options(format, scale, trim)
     data = ffi.new("unsigned char**")
     size = ffi.new("size_t*")
-    _capi.check(lib.scrivet_encode(handle, name, scale, margin, 1 if transparent else 0, data,
-                                   size))
+    _capi.check(lib.scrivet_encode(handle, _capi.utf8(format, "the format"), float(scale),
+                                   _margin(trim), 1 if transparent else 0, data, size))
     return _capi.taken(data[0], size[0])
 
 
@@ -164,8 +159,10 @@ def render(caption: str, *, format: str = "png", scale: float = 1, trim: Optiona
     format: "png", "jpg" or "jpeg", "bmp", "webp", "svg" or "pdf".
     scale: the picture at that many times the control's 320 x 240 pixels (0.25 to 8), the
         layout the same.
-    trim: cut the picture to what the caption painted, plus that many pixels on each side.
-    transparent: the background transparent (PNG and WebP).
+    trim: cut the picture to the box of what the caption painted, plus that many pixels on
+        each side (PlatformError when it painted nothing).
+    transparent: the background transparent and the text's anti-aliasing as alpha (PNG, WebP,
+        SVG and PDF; ValueError for JPEG and BMP).
     errors: "raise" raises CaptionError, whose .data is the picture, when the control reported
         an error; "keep" returns the picture all the same.
     name: the control's Name, which its messages show.
@@ -310,15 +307,17 @@ class Control:
         not at all."""
         name = ffi.NULL if format is None else _capi.utf8(format, "the format")
         self._call(lib.scrivet_write_image, _capi.utf8(os.fspath(path), "the path"), name,
-                   float(scale), _capi.NO_TRIM if trim is None else int(trim),
-                   1 if transparent else 0)
+                   float(scale), _margin(trim), 1 if transparent else 0)
 
-    def pixels(self, scale: float = 1) -> memoryview:
-        """The picture as 8-bit red, green, blue and alpha: a memoryview of shape (height, width,
-        4), which numpy.asarray takes without a copy."""
+    def pixels(self, scale: float = 1, *, trim: Optional[int] = None,
+               transparent: bool = False) -> memoryview:
+        """The picture as 8-bit red, green, blue and alpha (not premultiplied), with the options
+        of encode: a memoryview of shape (height, width, 4), which numpy.asarray takes without a
+        copy."""
         rgba = ffi.new("unsigned char**")
         width, height, stride = ffi.new("int*"), ffi.new("int*"), ffi.new("int*")
-        _capi.check(lib.scrivet_pixels(self._live(), float(scale), rgba, width, height, stride))
+        _capi.check(lib.scrivet_pixels(self._live(), float(scale), _margin(trim),
+                                       1 if transparent else 0, rgba, width, height, stride))
         owned = ffi.gc(rgba[0], lib.scrivet_free)
         view = memoryview(ffi.buffer(owned, height[0] * stride[0]))
         return view.cast("B", (height[0], width[0], 4))
@@ -330,12 +329,9 @@ class Control:
             from PIL import Image
         except ImportError as error:
             raise ImportError("Control.image needs Pillow (python3-pil)") from error
-        if trim is None and not transparent:
-            view = self.pixels(scale)
-            height, width, _ = view.shape
-            return Image.frombuffer("RGBA", (width, height), view, "raw", "RGBA", 0, 1)
-        png = self.encode("png", scale=scale, trim=trim, transparent=transparent)
-        return Image.open(io.BytesIO(png))
+        view = self.pixels(scale, trim=trim, transparent=transparent)
+        height, width, _ = view.shape
+        return Image.frombuffer("RGBA", (width, height), view, "raw", "RGBA", 0, 1)
 
     def _repr_png_(self) -> bytes:
         return self.encode("png")

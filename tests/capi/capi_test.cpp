@@ -147,11 +147,28 @@ TEST(CApi, EveryBadArgumentGivesItsStatusAndReason) {
        [&](scrivet_control* c) { return scrivet_encode(c, "png", 1, -2, 0, &data, &size); }, 2,
        "trim margin is at least 0"},
       {"pixels into NULL",
-       [&](scrivet_control* c) { return scrivet_pixels(c, 1, nullptr, &width, &height, &stride); },
+       [&](scrivet_control* c) {
+         return scrivet_pixels(c, 1, SCRIVET_NO_TRIM, 0, nullptr, &width, &height, &stride);
+       },
        2, "place for the pixels"},
       {"pixels at scale 9",
-       [&](scrivet_control* c) { return scrivet_pixels(c, 9, &data, &width, &height, &stride); }, 2,
-       "scale"},
+       [&](scrivet_control* c) {
+         return scrivet_pixels(c, 9, SCRIVET_NO_TRIM, 0, &data, &width, &height, &stride);
+       },
+       2, "scale"},
+      {"a transparent JPEG",
+       [&](scrivet_control* c) {
+         return scrivet_encode(c, "jpg", 1, SCRIVET_NO_TRIM, 1, &data, &size);
+       },
+       2, "a jpg picture cannot be transparent"},
+      {"trimmed to a caption that painted nothing",
+       [&](scrivet_control* c) { return scrivet_encode(c, "png", 1, 0, 0, &data, &size); }, 1,
+       "nothing to trim"},
+      {"pixels trimmed to nothing",
+       [&](scrivet_control* c) {
+         return scrivet_pixels(c, 1, 3, 0, &data, &width, &height, &stride);
+       },
+       1, "nothing to trim"},
       {"messages into NULL", [](scrivet_control* c) { return scrivet_messages(c, nullptr); }, 2,
        "place for the messages is NULL"},
       {"messages of NULL", [&](scrivet_control*) { return scrivet_messages(nullptr, &text); }, 2,
@@ -170,12 +187,17 @@ TEST(CApi, EveryBadArgumentGivesItsStatusAndReason) {
        [&](scrivet_control* c) {
          return scrivet_write_image(c, (folder + "/x.gif").c_str(), nullptr, 1, SCRIVET_NO_TRIM, 0);
        },
-       2, "no image format has the suffix"},
+       2, "no image format has that suffix"},
+      {"write under a suffix that names another format",
+       [&](scrivet_control* c) {
+         return scrivet_write_image(c, (folder + "/x.png").c_str(), "webp", 1, SCRIVET_NO_TRIM, 0);
+       },
+       2, "its suffix names png, not webp"},
       {"write to a file named -",
        [](scrivet_control* c) {
          return scrivet_write_image(c, "-", nullptr, 1, SCRIVET_NO_TRIM, 0);
        },
-       2, "no image format has the suffix of '-'"},
+       2, "'-' names a file here"},
       {"write over a folder",
        [&](scrivet_control* c) {
          return scrivet_write_image(c, folder.c_str(), "png", 1, SCRIVET_NO_TRIM, 0);
@@ -217,19 +239,6 @@ TEST(CApi, EveryBadArgumentGivesItsStatusAndReason) {
   scrivet_free(nullptr);
 }
 
-TEST(CApi, PictureOptionsNotInThisBuildAreRefusedNotIgnored) {
-  const Control control;
-  ASSERT_EQ(scrivet_set(control.get(), "Caption", "<w=7>Hi"), SCRIVET_OK);
-  unsigned char* data = nullptr;
-  size_t size = 0;
-  EXPECT_EQ(scrivet_encode(control.get(), "png", 1, 0, 0, &data, &size), SCRIVET_BAD_VALUE);
-  EXPECT_NE(LastError().find("not available in this build"), std::string::npos) << LastError();
-  EXPECT_EQ(scrivet_encode(control.get(), "png", 1, SCRIVET_NO_TRIM, 1, &data, &size),
-            SCRIVET_BAD_VALUE);
-  EXPECT_NE(LastError().find("not available in this build"), std::string::npos) << LastError();
-  EXPECT_EQ(data, nullptr);
-}
-
 TEST(CApi, AReportedErrorIsStatus3WithItsMessagesOnce) {
   const Control control("Label7");
   EXPECT_EQ(scrivet_set(control.get(), "Caption", "<z=abc>Title"), SCRIVET_REPORTED_ERROR);
@@ -239,7 +248,7 @@ TEST(CApi, AReportedErrorIsStatus3WithItsMessagesOnce) {
   EXPECT_EQ(control.Get("Caption"), "<z=abc>Title");
   EXPECT_EQ(scrivet_set(control.get(), "DrawX", "15"), SCRIVET_REPORTED_ERROR);
   const std::string message =
-      R"json({"cause":"Type mismatch (13)","text":"Error in Label7.Caption. Aborting..."})json";
+      R"json({"at":1,"cause":"Type mismatch (13)","text":"Error in Label7.Caption. Aborting..."})json";
   EXPECT_EQ(control.Messages(), "[" + message + "," + message + "]");
   EXPECT_EQ(control.Messages(), "[]");
   EXPECT_EQ(scrivet_set(control.get(), "Caption", "<w=7>Fine"), SCRIVET_OK);
@@ -295,21 +304,58 @@ TEST(CApi, PicturesInEveryFormatAndPixelsAtAScale) {
   }
   EXPECT_EQ(control.Encode(nullptr), control.Encode("png"));
 
-  for (const double scale : {1.0, 2.0, 0.5}) {
-    SCOPED_TRACE(scale);
+  EXPECT_EQ(control.Messages(), "[]");
+}
+
+TEST(CApi, PixelsAreThePicturesAtAScaleCutToTheCaptionOnATransparentGround) {
+  const Control control;
+  ASSERT_EQ(scrivet_set(control.get(), "DrawX", "1500"), SCRIVET_OK);
+  ASSERT_EQ(scrivet_set(control.get(), "DrawY", "1500"), SCRIVET_OK);
+  ASSERT_EQ(scrivet_set(control.get(), "Caption", "<w=7>Cut <i>out"), SCRIVET_OK);
+  struct Row {
+    double scale;
+    int trim;
+    int transparent;
+  };
+  const Row rows[] = {{1, SCRIVET_NO_TRIM, 0},
+                      {2, SCRIVET_NO_TRIM, 0},
+                      {0.5, SCRIVET_NO_TRIM, 0},
+                      {1, 0, 0},
+                      {1, 5, 1},
+                      {2, 5, 0}};
+  int width_trimmed_at_1 = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << row.scale << " trim " << row.trim << " transparent " << row.transparent);
     unsigned char* rgba = nullptr;
     int width = 0, height = 0, stride = 0;
-    ASSERT_EQ(scrivet_pixels(control.get(), scale, &rgba, &width, &height, &stride), SCRIVET_OK)
+    ASSERT_EQ(scrivet_pixels(control.get(), row.scale, row.trim, row.transparent, &rgba, &width,
+                             &height, &stride),
+              SCRIVET_OK)
         << LastError();
-    EXPECT_EQ(width, static_cast<int>(320 * scale));
-    EXPECT_EQ(height, static_cast<int>(240 * scale));
     EXPECT_EQ(stride, width * 4);
-    // The pixels are the PNG's, decoded.
-    const std::string png = control.Encode("png", scale);
+    if (row.trim == SCRIVET_NO_TRIM) {
+      EXPECT_EQ(width, static_cast<int>(320 * row.scale));
+      EXPECT_EQ(height, static_cast<int>(240 * row.scale));
+    } else if (row.scale == 1 && row.trim == 0) {
+      width_trimmed_at_1 = width;
+      EXPECT_LT(width, 160);
+      EXPECT_LT(height, 40);
+    } else if (row.scale == 1) {
+      EXPECT_EQ(width, width_trimmed_at_1 + 2 * row.trim);  // the margin on each side
+    }
+    // A transparent ground shows in the corner, away from the text; an opaque one does not.
+    EXPECT_EQ(rgba[3], row.transparent ? 0 : 255);
+    // The pixels are the PNG's with the same options, decoded.
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(
+        scrivet_encode(control.get(), "png", row.scale, row.trim, row.transparent, &png, &size),
+        SCRIVET_OK);
     const QImage decoded =
-        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()))
-            .convertToFormat(QImage::Format_RGBA8888);
-    ASSERT_EQ(decoded.width(), width);
+        QImage::fromData(png, static_cast<int>(size)).convertToFormat(QImage::Format_RGBA8888);
+    scrivet_free(png);
+    ASSERT_EQ(decoded.size(), QSize(width, height));
     bool same = true;
     for (int y = 0; y < height && same; ++y) {
       same = std::memcmp(decoded.constScanLine(y), rgba + static_cast<std::ptrdiff_t>(y) * stride,

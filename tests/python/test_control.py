@@ -67,6 +67,8 @@ def test_pixels_are_a_buffer_numpy_takes_without_a_copy():
         view = control.pixels(scale)
         assert view.shape == (240 * scale, 320 * scale, 4)
         assert view.strides == (320 * scale * 4, 4, 1)
+        cut = control.pixels(scale, trim=0, transparent=True)
+        assert cut.shape[1] < 100 * scale and cut.strides == (cut.shape[1] * 4, 4, 1)
         array = numpy.asarray(view)
         assert array.shape == view.shape and array.dtype == numpy.uint8
         array[0, 0, 0] = 7  # the same memory
@@ -87,6 +89,10 @@ def test_image_is_the_pictures_pixels_in_pillow():
     decoded = image_module.open(io.BytesIO(control._repr_png_())).convert("RGBA")
     assert image.tobytes() == decoded.tobytes()
     assert control.image(scale=0.5).size == (160, 120)
+    trimmed = control.image(trim=2, transparent=True)
+    assert trimmed.size[0] < 200 and trimmed.getpixel((0, 0))[3] == 0
+    decoded = image_module.open(io.BytesIO(control.encode(trim=2, transparent=True)))
+    assert trimmed.tobytes() == decoded.convert("RGBA").tobytes()
 
 
 def test_files_by_suffix_and_forms(tmp_path):
@@ -94,13 +100,15 @@ def test_files_by_suffix_and_forms(tmp_path):
     control.caption = "<w=7>Saved"
     control.rotate = 450
     control.save(tmp_path / "a.webp")
-    control.save(tmp_path / "b.picture", format="png")
+    control.save(tmp_path / "b", format="png")
     control.save(str(tmp_path / "c.PNG"), scale=2)
     assert (tmp_path / "a.webp").read_bytes() == control.encode("webp")
-    assert (tmp_path / "b.picture").read_bytes() == control.encode()
+    assert (tmp_path / "b").read_bytes() == control.encode()
     assert (tmp_path / "c.PNG").read_bytes() == control.encode("png", scale=2)
-    with pytest.raises(ValueError, match="suffix"):
+    with pytest.raises(ValueError, match="no image format has that suffix"):
         control.save(tmp_path / "d.gif")
+    with pytest.raises(ValueError, match="its suffix names png, not webp"):
+        control.save(tmp_path / "d.png", format="webp")
     with pytest.raises(scrivet.PlatformError):
         control.save(tmp_path / "missing" / "e.png")
     assert not (tmp_path / "d.gif").exists()

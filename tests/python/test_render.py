@@ -27,6 +27,15 @@ SAME_AS_THE_TOOL = [
     ("as WebP", DEMO, {"format": "webp", "rotate": 900}, ["--set", "Rotate=900"], ".webp"),
     ("as BMP", DEMO, {"format": "bmp"}, [], ".bmp"),
     ("as SVG", DEMO, {"format": "svg", "scale": 1.5}, ["--scale", "1.5"], ".svg"),
+    ("as PDF", DEMO, {"format": "pdf"}, [], ".pdf"),
+    ("trimmed", DEMO, {"trim": 0}, ["--trim"]),
+    ("trimmed with a margin at a scale", "<r=450><w=7>Turned", {"trim": 5, "scale": 2},
+     ["--trim=5", "--scale", "2"]),
+    ("transparent", DEMO, {"transparent": True, "fore_color": "#FF8000"},
+     ["--transparent", "--set", "ForeColor=#FF8000"]),
+    ("transparent WebP, trimmed", DEMO, {"format": "webp", "transparent": True, "trim": 3},
+     ["--transparent", "--trim=3"], ".webp"),
+    ("a CSS colour", DEMO, {"back_color": "rebeccapurple"}, ["--set", "BackColor=rebeccapurple"]),
 ]
 
 
@@ -43,7 +52,7 @@ def test_a_reported_error_raises_with_the_messages_and_the_picture():
         scrivet.render("<w=7>Title <z=abc>", name="Label7")
     error = raised.value
     assert error.messages == [scrivet.Message("Error in Label7.Caption. Aborting...",
-                                              "Type mismatch (13)")]
+                                              "Type mismatch (13)", 12)]
     assert str(error) == "Error in Label7.Caption. Aborting..."
     # The picture as the control left it: what it painted before the bad tag.
     assert error.data == scrivet.render("<w=7>Title ", name="Label7")
@@ -58,14 +67,32 @@ def test_a_reported_error_raises_with_the_messages_and_the_picture():
     ({"format": "gif"}, ValueError, "no image format is named 'gif'"),
     ({"scale": 0}, ValueError, "scale"),
     ({"errors": "ignore"}, ValueError, "'raise' or 'keep'"),
-    ({"trim": 0}, ValueError, "not available in this build"),
-    ({"transparent": True}, ValueError, "not available in this build"),
+    ({"trim": -2}, ValueError, "trim margin is at least 0"),
+    ({"transparent": True, "format": "jpg"}, ValueError, "cannot be transparent"),
     ({"picture": "/nonexistent/bg.png"}, scrivet.CaptionError, "Error in Scrivet1"),
 ])
 def test_bad_properties_and_options_raise(keywords, error, says):
     with pytest.raises(error, match=None) as raised:
         scrivet.render("<w=7>Hi", **keywords)
     assert says in str(raised.value)
+
+
+def test_where_a_message_comes_from_counts_the_captions_characters():
+    # Python's own indices: an astral character before the tag counts as one.
+    for caption in ["<z=abc>x", "\U0001F600 <i>ok</i> <t=qbcolor(99)>", "\\<w=7> <w=x>"]:
+        with pytest.raises(scrivet.CaptionError) as raised:
+            scrivet.render(caption)
+        at = raised.value.messages[0].at
+        assert at is not None and caption[at - 1] == "<", (caption, at)
+        assert caption[at - 1:].startswith(("<z", "<t=qbcolor(99)", "<w=x"))
+    with pytest.raises(scrivet.CaptionError) as raised:
+        scrivet.render("x", picture="/nonexistent.png")
+    assert raised.value.messages[0].at is None
+
+
+def test_a_trim_of_nothing_painted_is_a_platform_error():
+    with pytest.raises(scrivet.PlatformError, match="nothing to trim"):
+        scrivet.render("", trim=0)
 
 
 def test_text_that_cannot_cross_is_refused():

@@ -81,27 +81,29 @@ int scrivet_load_form(scrivet_control* control, const char* path);
 int scrivet_save_form(scrivet_control* control, const char* path);
 
 /* The picture the control shows, encoded in `format` ("png", "jpg" or "jpeg", "bmp", "webp",
- * "svg", "pdf"; NULL: "png") at `scale` times its pixels (0.25 to 8), cut to what the caption
- * painted plus `trim` pixels on each side unless `trim` is SCRIVET_NO_TRIM, with a transparent
- * background when `transparent` is not 0 (PNG and WebP). *data and *size are the bytes. */
+ * "svg", "pdf"; NULL: "png") at `scale` times its pixels (0.25 to 8), as --out, --scale, --trim
+ * and --transparent write it: when `trim` is not SCRIVET_NO_TRIM, cut to the box of what the
+ * caption painted plus `trim` pixels on each side (status 1 when it painted nothing); when
+ * `transparent` is not 0, with the background transparent and the text's anti-aliasing as alpha
+ * (PNG, WebP, SVG and PDF; status 2 for JPEG and BMP). *data and *size are the bytes. */
 int scrivet_encode(scrivet_control* control, const char* format, double scale, int trim,
                    int transparent, unsigned char** data, size_t* size);
 
 /* The same picture written to a file, whole or not at all and only over a regular file, in
- * `format`, or by the path's suffix when `format` is NULL (as --out names it). */
+ * `format`, or by the path's suffix when `format` is NULL (as --out names it; a suffix that names
+ * another format than `format` is status 2). */
 int scrivet_write_image(scrivet_control* control, const char* path, const char* format,
                         double scale, int trim, int transparent);
 
-/* The picture the control shows as 8-bit red, green, blue and alpha at `scale` times its pixels:
- * *height rows of *width pixels, each row *stride bytes (always *width * 4) after the one
- * before. */
-int scrivet_pixels(scrivet_control* control, double scale, unsigned char** rgba, int* width,
-                   int* height, int* stride);
+/* The same picture as 8-bit red, green, blue and alpha (not premultiplied): *height rows of
+ * *width pixels, each row *stride bytes (always *width * 4) after the one before. */
+int scrivet_pixels(scrivet_control* control, double scale, int trim, int transparent,
+                   unsigned char** rgba, int* width, int* height, int* stride);
 
 /* The messages the control showed since the last call of scrivet_messages, as a JSON array:
- * [{"text": "Error in Scrivet1.Caption. Aborting...", "cause": "Type mismatch (13)"}], each
- * object with "text", "cause" when the platform knows what failed, and "at" (the character of
- * the caption, counted from 1, at the tag's "<") when a place in the caption caused it. */
+ * [{"at": 1, "cause": "Type mismatch (13)", "text": "Error in Scrivet1.Caption. Aborting..."}],
+ * each object with "text", "cause" when the platform knows what failed, and "at" (the character
+ * of the caption, counted from 1, at the tag's "<") when a place in the caption caused it. */
 int scrivet_messages(scrivet_control* control, char** json);
 
 #ifdef __cplusplus
