@@ -21,7 +21,8 @@ struct Message {
 };
 
 // Answers every box with OK and appends it to `messages`, with its cause and its place; with
-// `echo`, also writes it on standard error as it is shown. While quiet (untimed repeats) boxes are only answered.
+// `echo`, also writes it on standard error as it is shown. While quiet (untimed repeats) boxes
+// are only answered.
 class HeadlessMessages final : public host::MessageService {
  public:
   HeadlessMessages(bool echo, std::vector<Message>& messages) : echo_(echo), messages_(messages) {}
