@@ -73,7 +73,9 @@ std::optional<host::ImageFormat> FormatNamed(const char* format) {
 // checks --scale, --trim and --transparent.
 host::PictureOptions PictureOptions(double scale, int trim, int transparent) {
   if (!(scale >= host::kMinScale && scale <= host::kMaxScale)) {
-    throw Refusal{kBadValue, "the scale is a number from 0.25 to 8, not " +
+    throw Refusal{kBadValue, "the scale is a number from " +
+                                 tools::ToUtf8(host::NumberText(host::kMinScale)) + " to " +
+                                 tools::ToUtf8(host::NumberText(host::kMaxScale)) + ", not " +
                                  tools::ToUtf8(host::NumberText(scale))};
   }
   if (trim < SCRIVET_NO_TRIM) {
@@ -121,13 +123,14 @@ std::int32_t Resolve(scrivet_control& control, const std::u16string& name) {
   }
 }
 
-// What a message says in a last error: its text, then its cause.
+// What a message says in a last error: its text, then its cause and its place.
 std::string MessageLine(const tools::Message& message) {
   std::string line = "the control reported: " + tools::ToUtf8(message.text);
   if (message.cause) {
     line += " (" + tools::ToUtf8(message.cause->description) + ", " +
             std::to_string(message.cause->number) + ")";
   }
+  if (message.place) line += " at character " + std::to_string(message.place->at);
   return line;
 }
 

@@ -243,7 +243,8 @@ TEST(CApi, AReportedErrorIsStatus3WithItsMessagesOnce) {
   const Control control("Label7");
   EXPECT_EQ(scrivet_set(control.get(), "Caption", "<z=abc>Title"), SCRIVET_REPORTED_ERROR);
   EXPECT_EQ(LastError(),
-            "the control reported: Error in Label7.Caption. Aborting... (Type mismatch, 13)");
+            "the control reported: Error in Label7.Caption. Aborting... (Type mismatch, 13) at "
+            "character 1");
   // The control ran: the value is kept, and another write reports the pass's error again.
   EXPECT_EQ(control.Get("Caption"), "<z=abc>Title");
   EXPECT_EQ(scrivet_set(control.get(), "DrawX", "15"), SCRIVET_REPORTED_ERROR);
