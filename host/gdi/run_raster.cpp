@@ -155,7 +155,6 @@ bool CanReach(const ResolvedFont& font, double pen_x, double pen_y, double advan
   return left < area.right() && right > area.left() && top < area.bottom() && bottom > area.top();
 }
 
-
 std::optional<RunImage> RasteriseRun(const ResolvedFont& font, const QString& text, QRgb colour,
                                      int phase_x, int phase_y, double advance, double scale) {
   // The run's extent in its own frame (its glyphs' ink and its cell, decorations included),
