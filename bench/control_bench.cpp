@@ -141,19 +141,30 @@ void BM_LetCaptionShown(benchmark::State& state) {
 }
 BENCHMARK(BM_LetCaptionShown)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::FixedIterations);
 
-// The headline. Each iteration times a Caption write until the shown picture is up to date, a
-// reference pass (cached glyph masks blended by Qt onto its finished image, clearing what it
-// inked before), a Pango pass doing the same (where Pango is built in), and a clear of a whole
-// 320 x 240 image alone, so that all the figures come from the same moments of a machine that
-// other work may share. They run in a new order every iteration: in a fixed one each would
-// always start on the caches the same other one leaves, and the clear's sweep of a whole image
-// leaves little. The counters are median times per pass in microseconds and the ratios of the
-// medians.
+// The headline. Each iteration times a Caption write until the shown picture is up to date, the
+// reference pass (cached glyph masks blended by Qt onto its finished image) and a Pango pass
+// (where Pango is built in), each both under the surface's keep rule (keep_rule.h: what the next
+// pass draws identically is left alone, only what changed is cleared) and as a full repaint
+// (all the last pass inked is cleared, every run drawn), and a clear of a whole 320 x 240 image
+// alone, so that all the figures come from the same moments of a machine that other work may
+// share. They run in a new order every iteration: in a fixed one each would always start on the
+// caches the same other one leaves, and the clear's sweep of a whole image leaves little. After
+// the timed passes, untimed, every picture is checked pixel for pixel against the same pass drawn
+// afresh over a clean image (a new control for the caption), so that no contender gains by
+// leaving wrong pixels. The counters are median times per pass in microseconds and the ratios of
+// the medians.
 void BM_CaptionAgainstReference(benchmark::State& state) {
+  using scrivet_bench::Blending;
+  using scrivet_bench::KeepRule;
   PlacedScrivet placed;
-  static scrivet_bench::ReferenceRenderer reference;  // made once: it rasterises every angle
+  // Made once: each rasterises every angle, or lays out every run.
+  static scrivet_bench::ReferenceRenderer reference(KeepRule::kKeep);
+  static scrivet_bench::ReferenceRenderer reference_full(KeepRule::kFullRepaint);
+  static scrivet_bench::ReferenceRenderer reference_fresh(KeepRule::kFullRepaint);
 #ifdef SCRIVET_BENCH_PANGO
-  static scrivet_bench::PangoRenderer pango;
+  static scrivet_bench::PangoRenderer pango(KeepRule::kKeep);
+  static scrivet_bench::PangoRenderer pango_full(KeepRule::kFullRepaint);
+  static scrivet_bench::PangoRenderer pango_fresh(KeepRule::kFullRepaint);
 #endif
   QImage cleared(scrivet_bench::kWidth, scrivet_bench::kHeight,
                  QImage::Format_ARGB32_Premultiplied);
@@ -163,26 +174,55 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
   struct Contender {
     std::string name;
     std::function<void()> pass;
+    std::function<bool()> same_as_fresh;  // the untimed check; null for the clear
   };
-  const std::vector<Contender> contenders = {
-      {"caption", [&] { placed.Show(captions[tick]); }},
-      {"reference",
-       [&] {
-         reference.Pass(tick % 18 + 1, repeats, scrivet_bench::Blending::kPainter);
-         benchmark::ClobberMemory();
-       }},
+  const auto angle = [&] { return tick % 18 + 1; };
+  const auto reference_pass = [&](scrivet_bench::ReferenceRenderer& renderer) {
+    return [&, r = &renderer] {
+      r->Pass(angle(), repeats, Blending::kPainter);
+      benchmark::ClobberMemory();
+    };
+  };
+  const auto reference_check = [&](scrivet_bench::ReferenceRenderer& renderer) {
+    return [&, r = &renderer] {
+      reference_fresh.Fresh(angle(), repeats, Blending::kPainter);
+      return r->image() == reference_fresh.image();
+    };
+  };
 #ifdef SCRIVET_BENCH_PANGO
-      {"pango",
+  const auto pango_pass = [&](scrivet_bench::PangoRenderer& renderer) {
+    return [&, r = &renderer] {
+      r->Pass(angle(), repeats);
+      benchmark::ClobberMemory();
+    };
+  };
+  const auto pango_check = [&](scrivet_bench::PangoRenderer& renderer) {
+    return [&, r = &renderer] {
+      pango_fresh.Fresh(angle(), repeats);
+      return r->SamePixels(pango_fresh);
+    };
+  };
+#endif
+  const std::vector<Contender> contenders = {
+      {"caption", [&] { placed.Show(captions[tick]); },
        [&] {
-         pango.Pass(tick % 18 + 1, repeats);
-         benchmark::ClobberMemory();
+         PlacedScrivet fresh;
+         fresh.Show(captions[tick]);
+         return host::SurfaceOf(placed.control).Drawing() ==
+                host::SurfaceOf(fresh.control).Drawing();
        }},
+      {"reference", reference_pass(reference), reference_check(reference)},
+      {"reference_full", reference_pass(reference_full), reference_check(reference_full)},
+#ifdef SCRIVET_BENCH_PANGO
+      {"pango", pango_pass(pango), pango_check(pango)},
+      {"pango_full", pango_pass(pango_full), pango_check(pango_full)},
 #endif
       {"clear",
        [&] {
          std::memset(cleared.bits(), 0, std::size_t(cleared.sizeInBytes()));
          benchmark::ClobberMemory();
-       }},
+       },
+       nullptr},
   };
   std::vector<std::size_t> order(contenders.size());
   std::iota(order.begin(), order.end(), 0);
@@ -197,12 +237,22 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
       taken[i] = Clock::now() - start;
     }
     for (std::size_t i = 0; i < contenders.size(); ++i) times.Add(contenders[i].name, taken[i]);
+    for (const Contender& contender : contenders) {
+      if (contender.same_as_fresh && !contender.same_as_fresh()) {
+        state.SkipWithError((contender.name + "'s picture differs from a full render at tick " +
+                             std::to_string(tick))
+                                .c_str());
+        return;
+      }
+    }
     ++tick;
   }
   std::map<std::string, double> medians = times.Report(state);
   state.counters["ratio"] = medians["caption"] / medians["reference"];
+  state.counters["ratio_full"] = medians["caption"] / medians["reference_full"];
 #ifdef SCRIVET_BENCH_PANGO
   state.counters["pango_over_caption"] = medians["pango"] / medians["caption"];
+  state.counters["pango_full_over_caption"] = medians["pango_full"] / medians["caption"];
 #endif
 }
 BENCHMARK(BM_CaptionAgainstReference)

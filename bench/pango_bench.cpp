@@ -10,7 +10,7 @@ namespace {
 
 // Argument: repeats of the sample line, as for the other passes.
 void BM_PangoPass(benchmark::State& state) {
-  static scrivet_bench::PangoRenderer renderer;
+  static scrivet_bench::PangoRenderer renderer(scrivet_bench::KeepRule::kFullRepaint);
   const int repeats = static_cast<int>(state.range(0));
   int tick = 0;
   for (auto _ : state) {

@@ -1,7 +1,8 @@
 // The same runs through Pango and cairo, as fast as they go: every run's layout is made once
 // (text, face, weight, slant, underline), and a pass restores the white under what the last
-// pass inked and shows each layout turned about its pen, the pen moving along the turned
-// baseline as the control moves it. Cairo keeps the rotated glyphs between passes. This is the
+// pass inked (under KeepRule::kKeep only what the surface would clear, keep_rule.h) and shows
+// each layout turned about its pen, the pen moving along the turned baseline as the control
+// moves it. Cairo keeps the rotated glyphs between passes. This is the
 // other yardstick: a mature text stack doing the least it can for the caption.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "demo_runs.h"
+#include "keep_rule.h"
 
 namespace scrivet_bench {
 
@@ -29,9 +31,11 @@ struct PangoRun {
 
 class PangoRenderer {
  public:
-  PangoRenderer()
+  explicit PangoRenderer(KeepRule rule)
       : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)),
-        cairo_(cairo_create(surface_)) {
+        cairo_(cairo_create(surface_)),
+        rule_(rule),
+        inked_(rule) {
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -58,23 +62,16 @@ class PangoRenderer {
 
   void Pass(int tick, int repeats) {
     cairo_surface_flush(surface_);
-    auto* const pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
-    const int stride = cairo_image_surface_get_stride(surface_) / 4;
-    for (const Box& box : inked_) {
-      for (int y = box.top; y < box.bottom; ++y) {
-        std::fill(pixels + y * stride + box.left, pixels + y * stride + box.right, 0xFFFFFFFFu);
-      }
-    }
-    inked_.clear();
+    inked_.Begin(Clearer());
     cairo_surface_mark_dirty(surface_);
-    Show(credit_, 0, 3000, 90.0);
+    Show(credit_, 0, 0, 3000, 90.0);
     const double angle = 20.0 * tick;
     for (int r = 0; r < repeats; ++r) {
       float x = 1537.5f;
       float y = 1680;
       double line_start_x = x;
       for (const PangoRun& run : sample_) {
-        Show(run, x, y, angle);
+        Show(run, tick, x, y, angle);
         const double a = angle * kRadiansPerDegree;
         const double w = run.advance * kTwipsPerPixel;
         x = static_cast<float>(w * std::cos(a) + line_start_x);
@@ -83,6 +80,29 @@ class PangoRenderer {
       }
     }
     cairo_surface_flush(surface_);
+    inked_.End(Clearer());
+    cairo_surface_mark_dirty(surface_);
+  }
+
+  // The pass shown over a white surface, as if nothing had been shown before: what Pass must
+  // leave.
+  void Fresh(int tick, int repeats) {
+    cairo_surface_flush(surface_);
+    ClearBox(Box{0, 0, kWidth, kHeight});
+    cairo_surface_mark_dirty(surface_);
+    inked_ = InkedRuns(rule_);
+    Pass(tick, repeats);
+  }
+
+  // The pixels, premultiplied ARGB, row after row without padding.
+  bool SamePixels(const PangoRenderer& other) const {
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* a = cairo_image_surface_get_data(surface_);
+    const unsigned char* b = cairo_image_surface_get_data(other.surface_);
+    for (int y = 0; y < kHeight; ++y) {
+      if (std::memcmp(a + y * stride, b + y * stride, std::size_t(kWidth) * 4) != 0) return false;
+    }
+    return true;
   }
 
   void Save(const char* file) { cairo_surface_write_to_png(surface_, file); }
@@ -120,23 +140,31 @@ class PangoRenderer {
     return run;
   }
 
-  void Show(const PangoRun& run, float x_twips, float y_twips, double angle) {
+  void Show(const PangoRun& run, int angle_index, float x_twips, float y_twips, double angle) {
     cairo_save(cairo_);
     cairo_translate(cairo_, x_twips / kTwipsPerPixel, y_twips / kTwipsPerPixel);
     cairo_rotate(cairo_, -angle * kRadiansPerDegree);
-    cairo_move_to(cairo_, 0, run.baseline);
-    cairo_set_source_rgb(cairo_, run.red, run.green, run.blue);
-    pango_cairo_show_layout_line(cairo_, run.line);
-    MarkInked(run);
+    // The leftovers this run meets are cleared straight into the pixels, which cairo is told
+    // of before it draws there.
+    bool cleared = false;
+    const bool kept =
+        inked_.Draw(RunKey{&run, angle_index, x_twips, y_twips}, InkBox(run), [&](const Box& box) {
+          if (!cleared) cairo_surface_flush(surface_);
+          cleared = true;
+          ClearBox(box);
+        });
+    if (cleared) cairo_surface_mark_dirty(surface_);
+    if (!kept) {
+      cairo_move_to(cairo_, 0, run.baseline);
+      cairo_set_source_rgb(cairo_, run.red, run.green, run.blue);
+      pango_cairo_show_layout_line(cairo_, run.line);
+    }
     cairo_restore(cairo_);
   }
 
   // The ink extents of the line, turned onto the surface and widened by a pixel for the
   // antialiased edge, are what the next pass clears.
-  struct Box {
-    int left, top, right, bottom;
-  };
-  void MarkInked(const PangoRun& run) {
+  Box InkBox(const PangoRun& run) const {
     double left = kWidth, top = kHeight, right = 0, bottom = 0;
     for (const int x : {run.ink.x, run.ink.x + run.ink.width}) {
       for (const int y : {run.ink.y, run.ink.y + run.ink.height}) {
@@ -148,17 +176,31 @@ class PangoRenderer {
         bottom = std::max(bottom, dy);
       }
     }
-    Box box{std::max(0, int(std::floor(left)) - 1), std::max(0, int(std::floor(top)) - 1),
-            std::min(kWidth, int(std::ceil(right)) + 1),
-            std::min(kHeight, int(std::ceil(bottom)) + 1)};
-    if (box.left < box.right && box.top < box.bottom) inked_.push_back(box);
+    return Box{std::max(0, int(std::floor(left)) - 1), std::max(0, int(std::floor(top)) - 1),
+               std::min(kWidth, int(std::ceil(right)) + 1),
+               std::min(kHeight, int(std::ceil(bottom)) + 1)};
+  }
+
+  // Restores the white in a box.
+  struct WhiteOut {
+    PangoRenderer* renderer;
+    void operator()(const Box& box) const { renderer->ClearBox(box); }
+  };
+  WhiteOut Clearer() { return WhiteOut{this}; }
+  void ClearBox(const Box& box) {
+    auto* const pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    const int stride = cairo_image_surface_get_stride(surface_) / 4;
+    for (int y = box.top; y < box.bottom; ++y) {
+      std::fill(pixels + y * stride + box.left, pixels + y * stride + box.right, 0xFFFFFFFFu);
+    }
   }
 
   cairo_surface_t* surface_;
   cairo_t* cairo_;
   PangoRun credit_;
   std::vector<PangoRun> sample_;
-  std::vector<Box> inked_;
+  KeepRule rule_;
+  InkedRuns inked_;
 };
 
 }  // namespace scrivet_bench

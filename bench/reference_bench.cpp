@@ -30,7 +30,7 @@ BENCHMARK(BM_ReferenceClear)->Apply(scrivet_bench::FixedIterations);
 // Argument: repeats of the sample line, as for the real pass.
 void ReferencePass(benchmark::State& state, Blending blending) {
   // Made once: the library calls a benchmark again for every trial count.
-  static ReferenceRenderer renderer;
+  static ReferenceRenderer renderer(scrivet_bench::KeepRule::kFullRepaint);
   const int repeats = static_cast<int>(state.range(0));
   int tick = 0;
   for (auto _ : state) {

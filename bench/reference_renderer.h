@@ -3,8 +3,10 @@
 // white under what the last pass inked, as the surface clears only what it inked, and blends
 // glyph masks that were rasterised once, at every angle the pass uses, for runs that were shaped
 // once. Nothing is matched, shaped, measured or rasterised while it is timed; the pen moves along
-// the turned baseline exactly as the control moves it. A pass of the real surface, counted until
-// its shown picture is up to date, is judged by how far it costs above this.
+// the turned baseline exactly as the control moves it. Under KeepRule::kKeep it leaves alone what
+// the surface leaves alone (keep_rule.h); under kFullRepaint it clears all it inked and draws
+// every run. A pass of the real surface, counted until its shown picture is up to date, is judged
+// by how far it costs above this.
 #pragma once
 
 #include <QFont>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "demo_runs.h"
+#include "keep_rule.h"
 
 namespace scrivet_bench {
 
@@ -149,7 +152,8 @@ enum class Blending { kLoop, kPainter };
 
 class ReferenceRenderer {
  public:
-  ReferenceRenderer() : image_(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied) {
+  explicit ReferenceRenderer(KeepRule rule)
+      : image_(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied), rule_(rule), inked_(rule) {
     std::vector<double> angles{90.0};
     for (int i = 1; i <= kAngles; ++i) angles.push_back(std::fmod(20.0 * i, 360.0));
     credit_ = Shape(u"Made with the Scrivet control", 400, false, false, kRed, angles);
@@ -166,12 +170,7 @@ class ReferenceRenderer {
   // One pass at the angle of the tick (1 ... 18), the sample line painted `repeats` times.
   void Pass(int tick, int repeats, Blending blending) {
     blending_ = blending;
-    for (const QRect& area : inked_) {
-      for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::fill_n(pixels_ + std::size_t(y) * kWidth + area.left(), area.width(), kWhite);
-      }
-    }
-    inked_.clear();
+    inked_.Begin(Clearer());
     float x = 0;
     float y = 3000;
     PaintRun(credit_, 0, 90.0, x, y, kRed);
@@ -191,6 +190,14 @@ class ReferenceRenderer {
         line_start_x = std::nearbyint(x);
       }
     }
+    inked_.End(Clearer());
+  }
+
+  // The pass drawn over a white image, as if nothing had been drawn before: what Pass must leave.
+  void Fresh(int tick, int repeats, Blending blending) {
+    ClearBox(Box{0, 0, kWidth, kHeight});
+    inked_ = InkedRuns(rule_);
+    Pass(tick, repeats, blending);
   }
 
   const QImage& image() const { return image_; }
@@ -209,27 +216,52 @@ class ReferenceRenderer {
     const double base_x = x_twips / kTwipsPerPixel + run.ascent * -dy;
     const double base_y = y_twips / kTwipsPerPixel + run.ascent * dx;
     const std::vector<Mask>& masks = run.masks[std::size_t(angle_index)];
-    QRect inked;
+    glyphs_.clear();
+    Box box{kWidth, kHeight, 0, 0};
     for (std::size_t g = 0; g < masks.size(); ++g) {
       const double along = run.origins[g];
-      const int gx = static_cast<int>(std::lround(base_x + along * dx));
-      const int gy = static_cast<int>(std::lround(base_y + along * dy));
-      inked |= QRect(gx + masks[g].left, gy + masks[g].top, masks[g].width, masks[g].height);
+      const QPoint at(static_cast<int>(std::lround(base_x + along * dx)),
+                      static_cast<int>(std::lround(base_y + along * dy)));
+      glyphs_.push_back(at);
+      if (masks[g].width == 0) continue;
+      box.left = std::min(box.left, at.x() + masks[g].left);
+      box.top = std::min(box.top, at.y() + masks[g].top);
+      box.right = std::max(box.right, at.x() + masks[g].left + masks[g].width);
+      box.bottom = std::max(box.bottom, at.y() + masks[g].top + masks[g].height);
+    }
+    box = Box{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, kWidth),
+              std::min(box.bottom, kHeight)};
+    if (inked_.Draw(RunKey{&run, angle_index, x_twips, y_twips}, box, Clearer())) return;
+    for (std::size_t g = 0; g < masks.size(); ++g) {
+      const QPoint at = glyphs_[g];
       if (blending_ == Blending::kLoop) {
-        BlendMask(pixels_, masks[g], gx, gy, colour);
+        BlendMask(pixels_, masks[g], at.x(), at.y(), colour);
       } else if (!masks[g].tinted.isNull()) {
-        painter_.drawImage(QPoint(gx + masks[g].left, gy + masks[g].top), masks[g].tinted);
+        painter_.drawImage(at + QPoint(masks[g].left, masks[g].top), masks[g].tinted);
       }
     }
-    inked &= image_.rect();
-    if (!inked.isEmpty()) inked_.push_back(inked);
+  }
+
+  // Restores the white in a box.
+  struct WhiteOut {
+    ReferenceRenderer* renderer;
+    void operator()(const Box& box) const { renderer->ClearBox(box); }
+  };
+  WhiteOut Clearer() { return WhiteOut{this}; }
+  void ClearBox(const Box& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      std::fill(pixels_ + std::size_t(y) * kWidth + box.left,
+                pixels_ + std::size_t(y) * kWidth + box.right, kWhite);
+    }
   }
 
   QImage image_;
   std::uint32_t* pixels_ = nullptr;
   QPainter painter_;
   Blending blending_ = Blending::kLoop;
-  std::vector<QRect> inked_;  // one rectangle a run, cleared by the next pass
+  KeepRule rule_;
+  InkedRuns inked_;
+  std::vector<QPoint> glyphs_;  // where the run's glyphs lie, kept for its memory
   ShapedRun credit_;
   std::vector<ShapedRun> sample_;
 };
