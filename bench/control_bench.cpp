@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fixed_iterations.h"
+#include "gdi/caches.h"
 #include "host/site.h"
 #include "reference_renderer.h"
 #include "scrivet.h"
@@ -285,6 +286,41 @@ void BM_ManyFontsCaption(benchmark::State& state) {
       runs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ManyFontsCaption)->Arg(50)->Arg(500)->Apply(scrivet_bench::FixedIterations);
+
+// A caption of `runs` one-letter runs, no two in the same size and turn (sizes 6 to 42 points,
+// turns in tenths of a degree), `shift` pixels right of where ManyFontsCaption would put them.
+std::u16string DistinctRunsCaption(int runs, int shift) {
+  std::u16string caption = u"<t=12>";
+  for (int i = 0; i < runs; ++i) {
+    caption += u"<x=" + Number(15 * (20 + shift + i * 37 % 280)) + u"><y=" +
+               Number(15 * (20 + i * 53 % 200)) + u"><z=" + Number(6 + i % 37) + u"><r=" +
+               Number(i * 7 % 3600) + u">x";
+  }
+  return caption;
+}
+
+// The run cache on a cycle: the same `runs` distinct runs written alternately as they are and
+// one pixel to the right, so that every pass draws every run again (none lies where the last
+// pass drew it) from the same run images. Past the cache's bound, a cache that forgets the
+// oldest first would keep nothing of the cycle. per_run is the time per run.
+void BM_DistinctRunsShifted(benchmark::State& state) {
+  PlacedScrivet placed;
+  const int runs = static_cast<int>(state.range(0));
+  const std::u16string captions[2] = {DistinctRunsCaption(runs, 0), DistinctRunsCaption(runs, 1)};
+  int pass = 0;
+  for (auto _ : state) placed.Show(captions[pass++ % 2]);
+  state.counters["runs"] = runs;
+  state.counters["per_run"] = benchmark::Counter(
+      runs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const host::gdi::CacheUse use = host::gdi::CurrentCacheUse();
+  state.counters["run_cache_mb"] = double(use.run_image_bytes) / (1 << 20);
+}
+BENCHMARK(BM_DistinctRunsShifted)
+    ->Arg(50)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Apply(scrivet_bench::FixedIterations);
 
 // Fresh runs: the demonstration's sample line in a size and a turn it has never had before, on
 // every pass, so that nothing a cache holds can help; against Qt's plain drawText painting the

@@ -16,7 +16,9 @@ namespace host::gdi {
 inline constexpr qsizetype kResolvedFontBytes = 2048;
 inline constexpr qsizetype kMaxFontBytes = 4 << 20;
 inline constexpr qsizetype kMaxAdvanceBytes = 1 << 20;
-inline constexpr qsizetype kMaxRunImageBytes = 8 << 20;  // and as much again at a window's ratio
+// Room for a few thousand run images of text sizes: a caption of a thousand distinct runs, each
+// with its own size and turn, fits whole. As much again at a window's ratio.
+inline constexpr qsizetype kMaxRunImageBytes = 16 << 20;
 // Runs longer than this are measured and painted afresh, never cached.
 inline constexpr qsizetype kMaxCachedTextLength = 256;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gdi/caches.h"
+#include "gdi/scan_resistant_cache.h"
 #include "gdi/text_advance.h"
 
 namespace host::gdi {
@@ -28,8 +29,14 @@ size_t qHash(const RunKey& key, size_t seed = 0) {
   return FinishHash(HashText(key.text, hash));
 }
 
-QCache<RunKey, RunImage>& RunImageCache() {
-  static QCache<RunKey, RunImage> cache(kMaxRunImageBytes);
+struct HashRunKey {
+  size_t operator()(const RunKey& key) const { return qHash(key); }
+};
+
+// A caption of more runs than the cache holds draws them in the same order pass after pass: the
+// cache keeps as many of them as it holds instead of none.
+ScanResistantCache<RunKey, RunImage, HashRunKey>& RunImageCache() {
+  static ScanResistantCache<RunKey, RunImage, HashRunKey> cache(kMaxRunImageBytes);
   return cache;
 }
 
