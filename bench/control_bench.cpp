@@ -23,10 +23,12 @@
 #include "fixed_iterations.h"
 #include "gdi/caches.h"
 #include "host/site.h"
+#include "picture/png_writer.h"
 #include "reference_renderer.h"
 #include "scrivet.h"
 #include "surface/control_hosting.h"
 #include "surface/surface.h"
+#include "zlib_rle_png.h"
 #ifdef SCRIVET_BENCH_PANGO
 #include "pango_renderer.h"
 #endif
@@ -321,6 +323,29 @@ BENCHMARK(BM_DistinctRunsShifted)
     ->Arg(1000)
     ->Arg(5000)
     ->Apply(scrivet_bench::FixedIterations);
+
+// Encoding the demonstration's picture as PNG, as --out and batch mode write it: the platform's
+// writer, against the zlib settings it used before (bench/zlib_rle_png.h). bytes is the file's
+// size.
+QImage DemoPicture() {
+  PlacedScrivet placed;
+  placed.Show(DemoCaption(20, 1));
+  return host::SurfaceOf(placed.control).Composed();
+}
+void BM_EncodePng(benchmark::State& state) {
+  const QImage picture = DemoPicture();
+  qsizetype bytes = 0;
+  for (auto _ : state) bytes = host::EncodePng(picture)->size();
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePng)->Apply(scrivet_bench::FixedIterations);
+void BM_EncodePngZlibRle(benchmark::State& state) {
+  const QImage picture = DemoPicture();
+  qsizetype bytes = 0;
+  for (auto _ : state) bytes = scrivet_bench::ZlibRlePng(picture)->size();
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePngZlibRle)->Apply(scrivet_bench::FixedIterations);
 
 // Fresh runs: the demonstration's sample line in a size and a turn it has never had before, on
 // every pass, so that nothing a cache holds can help; against Qt's plain drawText painting the

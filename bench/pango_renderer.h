@@ -106,6 +106,7 @@ class PangoRenderer {
   }
 
   void Save(const char* file) { cairo_surface_write_to_png(surface_, file); }
+  cairo_surface_t* Surface() const { return surface_; }
 
  private:
   PangoRun Make(std::u16string_view text, int weight, bool italic, bool underline, double red,

@@ -1,14 +1,18 @@
 #include "picture/png_writer.h"
 
-#include <spng.h>
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace host {
 namespace {
+
+// The image data goes in one chunk, which a file can hold only up to 2^31 - 1 bytes long.
+constexpr std::size_t kMaxChunkLength = 0x7FFFFFFF;
 
 bool IsOpaque(const QImage& image) {
   if (!image.hasAlphaChannel()) return true;
@@ -27,82 +31,158 @@ bool IsOpaque(const QImage& image) {
   return true;
 }
 
-struct ContextFree {
-  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
+// The surface's own formats, 32-bit pixels 0xAARRGGBB: written as RGB rows straight from the
+// image, without a whole converted copy of the picture, when every pixel is opaque.
+bool IsRgb32(const QImage& image) {
+  return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+         image.format() == QImage::Format_ARGB32_Premultiplied;
+}
 
-// The rows of an opaque image of 32-bit pixels (0xffRRGGBB), as RGB bytes one row at a time: the
-// surface's own format, converted without a whole converted copy of the picture.
-bool IsOpaqueRgb32(const QImage& image, bool opaque) {
-  return opaque &&
-         (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
-          image.format() == QImage::Format_ARGB32_Premultiplied);
+// Buffers kept a thread from file to file: a picture's rows are some hundreds of kilobytes, which
+// the allocator would map and unmap for each, faulting every page in afresh.
+struct Buffers {
+  std::vector<std::uint8_t> tables = std::vector<std::uint8_t>(ISAL_DEF_LVL1_SMALL);
+  std::vector<unsigned char> rows;
+  std::vector<unsigned char> deflated;
+};
+Buffers& ThreadBuffers() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
+// Deflates the rows, appended to `out` in the zlib format PNG asks for, at ISA-L's fastest level:
+// a caption's rows, unfiltered, in about a fifth of the time zlib takes for files a few per cent
+// larger.
+bool Deflate(Buffers& buffers, QByteArray& out) {
+  const std::vector<unsigned char>& rows = buffers.rows;
+  // Enough for rows that do not compress (stored blocks) and room to spare, else again in more.
+  for (std::size_t room = rows.size() + rows.size() / 8 + 1024;; room *= 2) {
+    if (room > kMaxChunkLength) return false;
+    if (buffers.deflated.size() < room) buffers.deflated.resize(room);
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.level = 1;
+    stream.level_buf = buffers.tables.data();
+    stream.level_buf_size = std::uint32_t(buffers.tables.size());
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.next_in = const_cast<std::uint8_t*>(rows.data());
+    stream.avail_in = std::uint32_t(rows.size());
+    stream.next_out = buffers.deflated.data();
+    stream.avail_out = std::uint32_t(room);
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    const int result = isal_deflate_stateless(&stream);
+    if (result == COMP_OK) {
+      out.append(reinterpret_cast<const char*>(buffers.deflated.data()),
+                 qsizetype(stream.total_out));
+      return true;
+    }
+    if (result != STATELESS_OVERFLOW) return false;
+  }
+}
+
+// Writes a row of 32-bit pixels as RGB bytes and returns the end; `common` keeps the bits all
+// pixels share, for their alpha. Most of a caption's picture is its background: four pixels of
+// one colour are written as one.
+unsigned char* RgbRow(const uchar* line, int width, unsigned char* to, std::uint32_t& common) {
+  const auto rgb = [&common](const uchar* pixel, unsigned char* out) {
+    std::uint32_t value;
+    std::memcpy(&value, pixel, 4);
+    common &= value;
+    out[0] = static_cast<unsigned char>(value >> 16);
+    out[1] = static_cast<unsigned char>(value >> 8);
+    out[2] = static_cast<unsigned char>(value);
+  };
+  int x = 0;
+  for (; x + 4 <= width; x += 4, line += 16, to += 12) {
+    std::uint64_t first, second;
+    std::memcpy(&first, line, 8);
+    std::memcpy(&second, line + 8, 8);
+    if (first == second && std::uint32_t(first) == std::uint32_t(first >> 32)) {
+      // R G B R, G B R G, B R G B: built in registers, as copying the bytes just written
+      // would wait on their stores.
+      common &= std::uint32_t(first);
+      const std::uint32_t r = (first >> 16) & 0xFF, g = (first >> 8) & 0xFF, b = first & 0xFF;
+      const std::uint32_t words[3] = {r | g << 8 | b << 16 | r << 24,
+                                      g | b << 8 | r << 16 | g << 24,
+                                      b | r << 8 | g << 16 | b << 24};
+      for (int i = 0; i < 3; ++i) std::memcpy(to + 4 * i, &words[i], 4);
+    } else {
+      for (int i = 0; i < 4; ++i) rgb(line + 4 * i, to + 3 * i);
+    }
+  }
+  for (; x < width; ++x, line += 4, to += 3) rgb(line, to);
+  return to;
+}
+
+void AppendBigEndian(QByteArray& bytes, std::uint32_t value) {
+  const char word[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  bytes.append(word, 4);
+}
+
+// Appends a chunk whose data is already at the end of `bytes`, `length` bytes from `start`:
+// its length before the type, and the CRC of its type and data after them.
+void FinishChunk(QByteArray& bytes, qsizetype start, std::uint32_t length) {
+  for (int i = 0; i < 4; ++i) bytes[start + i] = char(length >> (24 - 8 * i));
+  const auto* type = reinterpret_cast<const unsigned char*>(bytes.constData()) + start + 4;
+  const std::uint32_t crc = crc32_gzip_refl(0, type, 4 + std::size_t(length));
+  AppendBigEndian(bytes, crc);
 }
 
 }  // namespace
 
 std::optional<QByteArray> EncodePng(const QImage& image) {
   if (image.isNull()) return std::nullopt;
-  const bool opaque = IsOpaque(image);
-  const bool direct = IsOpaqueRgb32(image, opaque);
-  const QImage pixels =
-      direct ? image
-             : image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-  if (pixels.isNull()) return std::nullopt;
-
-  const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) return std::nullopt;
-  spng_ctx* const png = context.get();
-  spng_ihdr header{};
-  header.width = static_cast<std::uint32_t>(pixels.width());
-  header.height = static_cast<std::uint32_t>(pixels.height());
-  header.bit_depth = 8;
-  header.color_type = opaque ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  // A caption is runs of text on a flat background: unfiltered rows compressed as runs of
-  // repeated bytes come out smaller than zlib's default settings and several times faster.
-  if (spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1) || spng_set_ihdr(png, &header) ||
-      spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING) ||
-      spng_set_option(png, SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE) ||
-      spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1) ||
-      // Runs need no hash of earlier strings: half of zlib's default table is less to clear and
-      // to touch, for a file of the same size.
-      spng_set_option(png, SPNG_IMG_MEM_LEVEL, 7)) {
-    return std::nullopt;
-  }
-  // Row by row: a QImage's lines may be padded past the pixels.
-  if (spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG,
-                        SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
-    return std::nullopt;
-  }
-  const int width = pixels.width();
-  const std::size_t row_bytes = std::size_t(width) * (opaque ? 3 : 4);
-  std::vector<unsigned char> row(direct ? row_bytes : 0);
-  for (int y = 0; y < pixels.height(); ++y) {
-    const void* line = pixels.constScanLine(y);
-    if (direct) {
-      const auto* from = static_cast<const QRgb*>(line);
-      unsigned char* to = row.data();
-      for (int x = 0; x < width; ++x, to += 3) {
-        to[0] = static_cast<unsigned char>(qRed(from[x]));
-        to[1] = static_cast<unsigned char>(qGreen(from[x]));
-        to[2] = static_cast<unsigned char>(qBlue(from[x]));
-      }
-      line = row.data();
+  const int width = image.width(), height = image.height();
+  // The rows as PNG filters them, each after its filter byte (0: none).
+  Buffers& buffers = ThreadBuffers();
+  std::vector<unsigned char>& rows = buffers.rows;
+  const bool rgb32 = IsRgb32(image);
+  bool opaque = false;
+  if (rgb32) {
+    rows.resize((std::size_t(width) * 3 + 1) * std::size_t(height));
+    std::uint32_t common = ~std::uint32_t(0);
+    unsigned char* to = rows.data();
+    for (int y = 0; y < height; ++y) {
+      *to++ = 0;
+      to = RgbRow(image.constScanLine(y), width, to, common);
     }
-    const int result = spng_encode_row(png, line, row_bytes);
-    if (result == SPNG_EOI) break;  // the last row finishes the file
-    if (result != 0) return std::nullopt;
+    opaque = qAlpha(common) == 255;
   }
-  int error = 0;
-  std::size_t length = 0;
-  void* const encoded = spng_get_png_buffer(png, &length, &error);
-  if (!encoded || error) {
-    std::free(encoded);
-    return std::nullopt;
+  if (!opaque) {
+    // A translucent picture, or one in another format: Qt converts it.
+    opaque = !rgb32 && IsOpaque(image);
+    const QImage pixels =
+        image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    if (pixels.isNull()) return std::nullopt;
+    const std::size_t row_bytes = std::size_t(width) * (opaque ? 3 : 4);
+    rows.resize((row_bytes + 1) * std::size_t(height));
+    unsigned char* to = rows.data();
+    for (int y = 0; y < height; ++y, to += row_bytes) {
+      *to++ = 0;
+      std::memcpy(to, pixels.constScanLine(y), row_bytes);  // a line may be padded past this
+    }
   }
-  QByteArray bytes(static_cast<const char*>(encoded), static_cast<qsizetype>(length));
-  std::free(encoded);
-  return bytes;
+
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  QByteArray png;
+  png.append(kSignature, 8);
+  qsizetype start = png.size();
+  png.append("\0\0\0\0IHDR", 8);
+  AppendBigEndian(png, std::uint32_t(width));
+  AppendBigEndian(png, std::uint32_t(height));
+  // 8 bits a sample, RGB (2) or RGBA (6); deflate, adaptive filtering, no interlacing.
+  const char header[5] = {8, char(opaque ? 2 : 6), 0, 0, 0};
+  png.append(header, 5);
+  FinishChunk(png, start, 13);
+  start = png.size();
+  png.append("\0\0\0\0IDAT", 8);
+  if (!Deflate(buffers, png)) return std::nullopt;
+  FinishChunk(png, start, std::uint32_t(png.size() - start - 8));
+  start = png.size();
+  png.append("\0\0\0\0IEND", 8);
+  FinishChunk(png, start, 0);
+  return png;
 }
 
 }  // namespace host

@@ -51,6 +51,29 @@ TEST(PngWriterTest, DecodesToTheSamePixelsWithTheColourTypeTheAlphaNeeds) {
   }
 }
 
+// Pixels that do not compress (the deflated rows outgrow the raw ones), flat runs of a colour
+// other than white, a width that is no multiple of four, and a translucent pixel found only in
+// the last row, after the rows were already written as RGB.
+TEST(PngWriterTest, DecodesNoiseRunsAndALateTranslucentPixelToTheSamePixels) {
+  QImage image(1001, 301, QImage::Format_ARGB32_Premultiplied);
+  std::uint32_t seed = 1;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = y < 150 ? (seed | 0xFF000000u) : qRgb(12, 0, x < 500 ? 0 : 255);
+    }
+  }
+  for (const bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent" : "opaque");
+    if (translucent) image.setPixel(1000, 300, qPremultiply(qRgba(200, 100, 50, 128)));
+    const std::optional<QByteArray> png = EncodePng(image);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->at(25), translucent ? 6 : 2);
+    EXPECT_EQ(Decoded(*png), image.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
 TEST(PngWriterTest, EncodesAnyImageFormatAndRefusesANullImage) {
   // Opaque 32-bit pixels are written row by row from the image; other formats are converted.
   for (const QImage::Format format : {QImage::Format_Indexed8, QImage::Format_RGB32,
