@@ -93,19 +93,24 @@ unsigned char* RgbRow(const uchar* line, int width, unsigned char* to, std::uint
     out[1] = static_cast<unsigned char>(value >> 8);
     out[2] = static_cast<unsigned char>(value);
   };
+  // R G B R, G B R G, B R G B of the last flat colour, built in registers once for its run:
+  // copying the bytes just written would wait on their stores.
+  std::uint64_t flat = ~std::uint64_t(0);
+  std::uint32_t words[3] = {~0u, ~0u, ~0u};
   int x = 0;
   for (; x + 4 <= width; x += 4, line += 16, to += 12) {
     std::uint64_t first, second;
     std::memcpy(&first, line, 8);
     std::memcpy(&second, line + 8, 8);
     if (first == second && std::uint32_t(first) == std::uint32_t(first >> 32)) {
-      // R G B R, G B R G, B R G B: built in registers, as copying the bytes just written
-      // would wait on their stores.
-      common &= std::uint32_t(first);
-      const std::uint32_t r = (first >> 16) & 0xFF, g = (first >> 8) & 0xFF, b = first & 0xFF;
-      const std::uint32_t words[3] = {r | g << 8 | b << 16 | r << 24,
-                                      g | b << 8 | r << 16 | g << 24,
-                                      b | r << 8 | g << 16 | b << 24};
+      if (first != flat) {
+        flat = first;
+        common &= std::uint32_t(first);
+        const std::uint32_t r = (first >> 16) & 0xFF, g = (first >> 8) & 0xFF, b = first & 0xFF;
+        words[0] = r | g << 8 | b << 16 | r << 24;
+        words[1] = g | b << 8 | r << 16 | g << 24;
+        words[2] = b | r << 8 | g << 16 | b << 24;
+      }
       for (int i = 0; i < 3; ++i) std::memcpy(to + 4 * i, &words[i], 4);
     } else {
       for (int i = 0; i < 4; ++i) rgb(line + 4 * i, to + 3 * i);
