@@ -17,6 +17,7 @@
 #include "host/file_write.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "render_progress.h"
 #include "tools/batch_line.h"
 #include "tools/text.h"
 
@@ -93,10 +94,6 @@ tools::BatchResultLine ResultLine(long number, const JobResult& result) {
   return line;
 }
 
-// A job line is at most this long; the rest of a longer one is read past and dropped, so a stream
-// without line ends cannot grow the process without bound.
-constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
-
 enum class LineRead { kLine, kTooLong, kEnd };
 
 // The next line without its line end.
@@ -116,26 +113,41 @@ LineRead ReadLine(std::FILE* input, std::string& line) {
   return too_long ? LineRead::kTooLong : LineRead::kLine;
 }
 
-// A progress line on standard error, rewritten in place a few times a second.
-class Progress {
- public:
-  Progress() : shown_(::isatty(STDERR_FILENO) == 1) {}
-  void Update(long lines, long failed, bool last = false) {
-    if (!shown_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!last && now - drawn_ < std::chrono::milliseconds(200)) return;
-    drawn_ = now;
-    std::fprintf(stderr, "\rscrivet-render: %ld lines, %ld not status 0%s", lines, failed,
-                 last ? "\n" : "");
-    std::fflush(stderr);
-  }
-
- private:
-  bool shown_;
-  std::chrono::steady_clock::time_point drawn_{};
-};
-
 }  // namespace
+
+bool HoldsNoJob(std::string_view& text, bool too_long) {
+  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return !too_long && text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+BatchAnswer AnswerJobLine(long number, std::string_view text, bool too_long) {
+  JobResult result;
+  try {
+    if (too_long) {
+      throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
+                                "the line is longer than 16 MB");
+    }
+    result = RunJob(JobOf(tools::ParseBatchJobLine(text)));
+  } catch (const host::PlatformError& error) {
+    result.status = kBadCommandLine;
+    result.error = error.what();
+  }
+  return BatchAnswer{result.status, tools::BatchResultText(ResultLine(number, result))};
+}
+
+std::unique_ptr<host::ControlInstance> PrepareForLines() {
+  // Every line makes and drops surfaces of a few hundred kilobytes: kept in the heap rather than
+  // mapped and unmapped each time, their pages are not faulted in afresh for every line.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  // One control held for the whole batch keeps its library loaded between the lines, each of
+  // which still makes a fresh control of its own. When it cannot be made, each line says why.
+  try {
+    return host::CreateControl(kProgId);
+  } catch (const host::PlatformError&) {
+    return nullptr;
+  }
+}
 
 Status RunBatch(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
@@ -145,44 +157,22 @@ Status RunBatch(const std::string& path) {
     std::fprintf(stderr, "scrivet-render: %s\n", error.what());
     return kFailed;
   }
-  // Every line makes and drops surfaces of a few hundred kilobytes: kept in the heap rather than
-  // mapped and unmapped each time, their pages are not faulted in afresh for every line.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-  // One control held for the whole batch keeps its library loaded between the lines, each of
-  // which still makes a fresh control of its own. When it cannot be made, each line says why.
-  std::unique_ptr<host::ControlInstance> keeps_library_loaded;
-  try {
-    keeps_library_loaded = host::CreateControl(kProgId);
-  } catch (const host::PlatformError&) {
-  }
+  const std::unique_ptr<host::ControlInstance> keeps_library_loaded = PrepareForLines();
   Status worst = kRan;
-  Progress progress;
+  BatchProgress progress(path);
   long number = 0, done = 0, failed = 0;
   std::string buffer;
   for (LineRead read; (read = ReadLine(input.get(), buffer)) != LineRead::kEnd;) {
     ++number;
     std::string_view text(buffer);
-    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (read == LineRead::kLine && text.find_first_not_of(" \t") == std::string_view::npos) {
-      continue;
-    }
-    JobResult result;
-    try {
-      if (read == LineRead::kTooLong) {
-        throw host::PlatformError(host::ErrorNumber::kInvalidFileFormat,
-                                  "the line is longer than 16 MB");
-      }
-      result = RunJob(JobOf(tools::ParseBatchJobLine(text)));
-    } catch (const host::PlatformError& error) {
-      result.status = kBadCommandLine;
-      result.error = error.what();
-    }
-    worst = Worse(worst, result.status);
+    const bool too_long = read == LineRead::kTooLong;
+    if (HoldsNoJob(text, too_long)) continue;
+    const BatchAnswer answer = AnswerJobLine(number, text, too_long);
+    worst = Worse(worst, answer.status);
     ++done;
-    failed += result.status != kRan;
+    failed += answer.status != kRan;
     try {
-      host::WriteStandardOutput(tools::BatchResultText(ResultLine(number, result)) + "\n");
+      host::WriteStandardOutput(answer.text + "\n");
     } catch (const host::PlatformError& error) {
       std::fprintf(stderr, "scrivet-render: %s\n", error.what());
       return kFailed;
@@ -192,12 +182,15 @@ Status RunBatch(const std::string& path) {
   const int read_error = std::ferror(input.get()) != 0 ? errno : 0;
   progress.Update(done, failed, true);
   if (read_error != 0) {
-    const std::string name = path == "-" ? "standard input" : "'" + path + "'";
-    std::fprintf(stderr, "scrivet-render: Cannot read %s: %s\n", name.c_str(),
-                 std::strerror(read_error));
+    SayCannotRead(path, read_error);
     return kFailed;
   }
   return worst;
+}
+
+void SayCannotRead(const std::string& path, int error) {
+  const std::string name = path == "-" ? "standard input" : "'" + path + "'";
+  std::fprintf(stderr, "scrivet-render: Cannot read %s: %s\n", name.c_str(), std::strerror(error));
 }
 
 }  // namespace render

@@ -12,6 +12,7 @@
 #include "host/errors.h"
 #include "render_input.h"
 #include "render_output.h"
+#include "render_workers.h"
 #include "tools/text.h"
 
 namespace render {
@@ -35,6 +36,7 @@ enum OptionId : int {
   kFormat,
   kTrim,
   kTransparent,
+  kJobs,
 };
 
 constexpr option kOptions[] = {
@@ -52,6 +54,7 @@ constexpr option kOptions[] = {
     {"trace", optional_argument, nullptr, kTrace},
     {"repeat", required_argument, nullptr, kRepeat},
     {"batch", required_argument, nullptr, kBatch},
+    {"jobs", required_argument, nullptr, kJobs},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -167,7 +170,8 @@ std::string ValueForms(const host::MemberInfo& member) {
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine command;
   Job& job = command.job;
-  bool others = false;    // an option besides --batch
+  bool others = false;    // an option besides --batch and --jobs
+  bool jobs = false;      // --jobs was given
   int stdin_readers = 0;  // options that read standard input
   std::optional<host::ImageFormat> named_format;
   bool picture_options = false;  // --format, --trim or --transparent
@@ -185,7 +189,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     const int id = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
     if (id == -1) break;
     const std::string value = optarg ? optarg : "";
-    if (id != kBatch && id != kHelp && id != kVersion) others = true;
+    if (id != kBatch && id != kJobs && id != kHelp && id != kVersion) others = true;
     switch (id) {
       case kHelp:
         command.action = CommandLine::Action::kHelp;
@@ -280,6 +284,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         command.batch = value;
         stdin_readers += value == "-";
         break;
+      case kJobs: {
+        const std::optional<int> count = WholeNumber(value);
+        if (!count || *count < 0 || *count > kMaxJobs) {
+          throw UsageError{"--jobs takes a whole number from 0 (one per core) to " +
+                           std::to_string(kMaxJobs) + ", not '" + value + "'"};
+        }
+        command.jobs = *count;
+        jobs = true;
+        break;
+      }
       case ':':
         throw UsageError{"option '" + Spelling(argv, optind - 1) + "' needs a value"};
       default:
@@ -291,7 +305,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (optind < argc) throw UsageError{"unexpected argument '" + std::string(argv[optind]) + "'"};
   if (command.action == CommandLine::Action::kBatch && others) {
-    throw UsageError{"--batch takes no other options: each line says what to do"};
+    throw UsageError{"--batch takes no other options but --jobs: each line says what to do"};
+  }
+  if (jobs && command.action != CommandLine::Action::kBatch) {
+    throw UsageError{"--jobs goes with --batch"};
   }
   CheckStreams(job, stdin_readers);
   CheckPicture(job, named_format, picture_options);
@@ -300,7 +317,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 std::string HelpText() {
   return R"help(Usage: scrivet-render [OPTION]...
-       scrivet-render --batch FILE
+       scrivet-render --batch FILE [--jobs N]
 Creates the control Scrivet_Control_Demo.Scrivet from the registry, writes its properties by
 name in the order given, and prints, saves or pictures what it did.
 
@@ -332,6 +349,8 @@ name in the order given, and prints, saves or pictures what it did.
                                "trim": 4, "transparent": true, "format": "png",
                                "trace": "a.trace", "name": "Label7"}
                               each gets a fresh control and one JSON result line
+      --jobs N                answer the batch's lines in N worker processes (default 1;
+                              0: one per core), printed in the order of the lines
   -h, --help                  show this help and exit
   -V, --version               show the version and exit
 A FILE of '-' is standard output (standard input for --load and --batch). Files are written

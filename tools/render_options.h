@@ -13,6 +13,7 @@ struct CommandLine {
   Action action = Action::kRun;
   Job job;
   std::string batch;  // the batch file for kBatch; "-" is standard input
+  int jobs = 1;       // worker processes for kBatch; 0 is one per core
 };
 
 // A bad command line: its one-line reason.

@@ -12,6 +12,7 @@
 #include "render_batch.h"
 #include "render_job.h"
 #include "render_options.h"
+#include "render_workers.h"
 #include "tools/text.h"
 
 namespace {
@@ -77,6 +78,16 @@ int main(int argc, char** argv) {
   // act on some of their values.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
+  if (command.action == render::CommandLine::Action::kBatch) {
+    const int jobs = command.jobs == 0 ? render::JobsForEveryCore() : command.jobs;
+    // The batch's own process starts no Qt: each worker is forked from it and starts its own.
+    if (jobs > 1) {
+      return render::RunBatchInWorkers(command.batch, jobs, [](int in, int out) {
+        const host::HeadlessApplication app(qt_argc, qt_argv, host::ApplicationKind::kWithGraphics);
+        return render::ServeBatchLines(in, out);
+      });
+    }
+  }
   const host::HeadlessApplication app(qt_argc, qt_argv, host::ApplicationKind::kWithGraphics);
   switch (command.action) {
     case render::CommandLine::Action::kHelp:

@@ -2,6 +2,7 @@
 // exit statuses, standard streams, the picture formats, files written whole or not at all, and
 // the batch mode; with a registry of the test's own.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <map>
@@ -217,6 +219,19 @@ TEST_F(RenderTool, CommandLineConventionsAndStatuses) {
        "",
        QString("scrivet-render: --out 'x.tif': no image format has that suffix (known: .png, "
                ".jpg, .jpeg, .bmp, .webp, .svg, .pdf)\n") +
+           kTry},
+      {{"--jobs", "2"}, 2, "", QString("scrivet-render: --jobs goes with --batch\n") + kTry},
+      {{"--batch", "-", "--jobs", "x"},
+       2,
+       "",
+       QString("scrivet-render: --jobs takes a whole number from 0 (one per core) to 256, not "
+               "'x'\n") +
+           kTry},
+      {{"--batch", "-", "--jobs", "257"},
+       2,
+       "",
+       QString("scrivet-render: --jobs takes a whole number from 0 (one per core) to 256, not "
+               "'257'\n") +
            kTry},
       {{"--repeat", "x"},
        2,
@@ -635,8 +650,11 @@ TEST_F(RenderTool, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(batch);
   file.close();
+  // In worker processes too: the same answers, in the order of the lines.
   for (const QStringList& args :
-       {QStringList{"--batch", file.fileName()}, QStringList{"--batch", "-"}}) {
+       {QStringList{"--batch", file.fileName()}, QStringList{"--batch", "-"},
+        QStringList{"--batch", file.fileName(), "--jobs", "3"},
+        QStringList{"--jobs", "2", "--batch", "-"}}) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const Finished run = Render(args, {batch, -1});
     EXPECT_EQ(run.status, 2);  // the worst line's
@@ -778,20 +796,25 @@ TEST_F(RenderTool, BatchRefusesALineLongerThanItsLimitAndGoesOn) {
   };
   const QByteArray batch = padded(kLimit) + "\n" + padded(kLimit + 1) + "\n" + padded(kLimit + 1) +
                            "\r\n{\"get\": [\"DrawX\"]}\n";
-  const Finished run = Render({"--batch", "-"}, {batch, -1});
-  EXPECT_EQ(run.status, 2);
-  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 4) << run.out.left(300).toStdString();
-  EXPECT_EQ(lines[0].toStdString(),
-            "{\"line\":1,\"status\":0,\"get\":{\"DrawY\":0},\"messages\":[]}");
-  for (const int i : {1, 2}) {
-    EXPECT_EQ(lines[i].toStdString(),
-              "{\"line\":" + std::to_string(i + 1) +
-                  ",\"status\":2,\"get\":{},\"messages\":[],\"error\":\"the line is longer "
-                  "than 16 MB\"}");
+  // Worker processes are handed the lines as one process reads them.
+  for (const QStringList& args :
+       {QStringList{"--batch", "-"}, QStringList{"--batch", "-", "--jobs", "2"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Finished run = Render(args, {batch, -1});
+    EXPECT_EQ(run.status, 2);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << run.out.left(300).toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "{\"line\":1,\"status\":0,\"get\":{\"DrawY\":0},\"messages\":[]}");
+    for (const int i : {1, 2}) {
+      EXPECT_EQ(lines[i].toStdString(),
+                "{\"line\":" + std::to_string(i + 1) +
+                    ",\"status\":2,\"get\":{},\"messages\":[],\"error\":\"the line is longer "
+                    "than 16 MB\"}");
+    }
+    EXPECT_EQ(lines[3].toStdString(),
+              "{\"line\":4,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
   }
-  EXPECT_EQ(lines[3].toStdString(),
-            "{\"line\":4,\"status\":0,\"get\":{\"DrawX\":0},\"messages\":[]}");
 }
 
 // Qt's parser keeps the last of a key given twice: such a line is refused, however the second
@@ -815,6 +838,83 @@ TEST_F(RenderTool, BatchRefusesALineThatGivesAKeyTwice) {
     EXPECT_EQ(line["error"].toString().toStdString(), c.error);
   }
   EXPECT_TRUE(Left().filter(".png").isEmpty());
+}
+
+// Many lines in four workers: the same standard output and the same picture files, byte for
+// byte, as one process gives; lines that write the same file (named two ways) leave it as the
+// last of them does.
+TEST_F(RenderTool, BatchInWorkersGivesWhatOneProcessGives) {
+  QByteArray batch;
+  for (int i = 0; i < 60; ++i) {
+    const QString picture = i % 10 == 9 ? Path("shared.png") : Path(QString("p%1.png").arg(i));
+    const QString named = i % 20 == 19 ? registry_.folder() + "/./" + "shared.png" : picture;
+    batch += QString(
+                 "{\"set\": [[\"Caption\", \"<r=%1><z=%2>Line %3\"]], \"get\": [\"Caption\"], "
+                 "\"out\": \"%4\"}\n")
+                 .arg(i * 130)
+                 .arg(8 + i % 20)
+                 .arg(i)
+                 .arg(named)
+                 .toUtf8();
+    if (i % 7 == 0) batch += "\n{\"set\": [[\"Caption\", \"<w=10>bad\"]]}\n";
+  }
+  const auto pictures = [&] {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : Left().filter(QRegularExpression("\\.png$"))) {
+      QFile file(Path(name));
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+      files[name] = file.readAll();
+      file.remove();
+    }
+    return files;
+  };
+  const Finished one = Render({"--batch", "-"}, {batch, -1});
+  const auto one_pictures = pictures();
+  ASSERT_EQ(one_pictures.size(), 55u);
+  const Finished four = Render({"--batch", "-", "--jobs", "4"}, {batch, -1});
+  EXPECT_EQ(four.status, one.status);
+  EXPECT_EQ(one.status, 3);
+  EXPECT_EQ(four.out, one.out);
+  EXPECT_EQ(four.err, one.err);
+  EXPECT_TRUE(pictures() == one_pictures);
+}
+
+// A worker killed in the middle of a batch: every line is still answered once, in order, those
+// it held with status 1 and how it ended, and the other workers answer the rest.
+TEST_F(RenderTool, BatchOutlivesAWorkerThatIsKilled) {
+  QProcess process;
+  process.setProcessEnvironment(component_test::ToolEnvironment(registry_.path()));
+  process.start(SCRIVET_RENDER, {"--batch", "-", "--jobs", "2"});
+  ASSERT_TRUE(process.waitForStarted());
+  const QByteArray line = "{\"set\": [[\"Caption\", \"<r=450>x\"]], \"get\": [\"DrawX\"]}\n";
+  for (int i = 0; i < 10; ++i) process.write(line);
+  while (process.state() == QProcess::Running && process.bytesAvailable() == 0) {
+    process.waitForReadyRead(1000);
+  }
+  // Both workers are started once each has had a line.
+  QFile children(QString("/proc/%1/task/%1/children").arg(process.processId()));
+  ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+  const QList<QByteArray> pids = children.readAll().trimmed().split(' ');
+  ASSERT_EQ(pids.size(), 2);
+  ASSERT_EQ(::kill(pids[0].toInt(), SIGKILL), 0);
+  for (int i = 0; i < 30; ++i) process.write(line);
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QStringList answers =
+      QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(answers.size(), 40);
+  int lost = 0;
+  for (int i = 0; i < 40; ++i) {
+    const QJsonObject answer = JsonLine(answers[i]);
+    EXPECT_EQ(answer["line"].toInt(), i + 1);
+    if (answer["status"].toInt() == 0) continue;
+    ++lost;
+    EXPECT_EQ(answer["status"].toInt(), 1);
+    EXPECT_EQ(answer["error"].toString(),
+              "the worker process answering this line ended unasked, by signal 9 (Killed)");
+  }
+  EXPECT_LE(lost, 4);  // at most what one worker holds at a time
+  EXPECT_EQ(process.exitCode(), lost > 0 ? 1 : 0);
 }
 
 TEST_F(RenderTool, BatchThatCannotBeReadIsAFailure) {
