@@ -38,12 +38,29 @@ bool IsRgb32(const QImage& image) {
          image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-// Buffers kept a thread from file to file: a picture's rows are some hundreds of kilobytes, which
-// the allocator would map and unmap for each, faulting every page in afresh.
+// A buffer kept a thread from file to file: a picture's rows are some hundreds of kilobytes,
+// which the allocator would map and unmap for each, faulting every page in afresh. It is never
+// cleared: only the pages written count in the process's memory (the deflated rows take a few
+// of the many the worst case asks for).
+class Buffer {
+ public:
+  unsigned char* Get(std::size_t size) {
+    if (size > size_) {
+      bytes_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+      size_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t size_ = 0;
+};
 struct Buffers {
-  std::vector<std::uint8_t> tables = std::vector<std::uint8_t>(ISAL_DEF_LVL1_SMALL);
-  std::vector<unsigned char> rows;
-  std::vector<unsigned char> deflated;
+  Buffer tables;
+  Buffer rows;
+  std::size_t rows_size = 0;
+  Buffer deflated;
 };
 Buffers& ThreadBuffers() {
   thread_local Buffers buffers;
@@ -54,27 +71,26 @@ Buffers& ThreadBuffers() {
 // a caption's rows, unfiltered, in about a fifth of the time zlib takes for files a few per cent
 // larger.
 bool Deflate(Buffers& buffers, QByteArray& out) {
-  const std::vector<unsigned char>& rows = buffers.rows;
+  const std::size_t size = buffers.rows_size;
   // Enough for rows that do not compress (stored blocks) and room to spare, else again in more.
-  for (std::size_t room = rows.size() + rows.size() / 8 + 1024;; room *= 2) {
+  for (std::size_t room = size + size / 8 + 1024;; room *= 2) {
     if (room > kMaxChunkLength) return false;
-    if (buffers.deflated.size() < room) buffers.deflated.resize(room);
+    unsigned char* const deflated = buffers.deflated.Get(room);
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
     stream.level = 1;
-    stream.level_buf = buffers.tables.data();
-    stream.level_buf_size = std::uint32_t(buffers.tables.size());
+    stream.level_buf = buffers.tables.Get(ISAL_DEF_LVL1_SMALL);
+    stream.level_buf_size = ISAL_DEF_LVL1_SMALL;
     stream.gzip_flag = IGZIP_ZLIB;
-    stream.next_in = const_cast<std::uint8_t*>(rows.data());
-    stream.avail_in = std::uint32_t(rows.size());
-    stream.next_out = buffers.deflated.data();
+    stream.next_in = buffers.rows.Get(size);
+    stream.avail_in = std::uint32_t(size);
+    stream.next_out = deflated;
     stream.avail_out = std::uint32_t(room);
     stream.end_of_stream = 1;
     stream.flush = NO_FLUSH;
     const int result = isal_deflate_stateless(&stream);
     if (result == COMP_OK) {
-      out.append(reinterpret_cast<const char*>(buffers.deflated.data()),
-                 qsizetype(stream.total_out));
+      out.append(reinterpret_cast<const char*>(deflated), qsizetype(stream.total_out));
       return true;
     }
     if (result != STATELESS_OVERFLOW) return false;
@@ -141,13 +157,12 @@ std::optional<QByteArray> EncodePng(const QImage& image) {
   const int width = image.width(), height = image.height();
   // The rows as PNG filters them, each after its filter byte (0: none).
   Buffers& buffers = ThreadBuffers();
-  std::vector<unsigned char>& rows = buffers.rows;
   const bool rgb32 = IsRgb32(image);
   bool opaque = false;
   if (rgb32) {
-    rows.resize((std::size_t(width) * 3 + 1) * std::size_t(height));
+    buffers.rows_size = (std::size_t(width) * 3 + 1) * std::size_t(height);
     std::uint32_t common = ~std::uint32_t(0);
-    unsigned char* to = rows.data();
+    unsigned char* to = buffers.rows.Get(buffers.rows_size);
     for (int y = 0; y < height; ++y) {
       *to++ = 0;
       to = RgbRow(image.constScanLine(y), width, to, common);
@@ -161,8 +176,8 @@ std::optional<QByteArray> EncodePng(const QImage& image) {
         image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
     if (pixels.isNull()) return std::nullopt;
     const std::size_t row_bytes = std::size_t(width) * (opaque ? 3 : 4);
-    rows.resize((row_bytes + 1) * std::size_t(height));
-    unsigned char* to = rows.data();
+    buffers.rows_size = (row_bytes + 1) * std::size_t(height);
+    unsigned char* to = buffers.rows.Get(buffers.rows_size);
     for (int y = 0; y < height; ++y, to += row_bytes) {
       *to++ = 0;
       std::memcpy(to, pixels.constScanLine(y), row_bytes);  // a line may be padded past this
