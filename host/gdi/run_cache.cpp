@@ -29,14 +29,10 @@ size_t qHash(const RunKey& key, size_t seed = 0) {
   return FinishHash(HashText(key.text, hash));
 }
 
-struct HashRunKey {
-  size_t operator()(const RunKey& key) const { return qHash(key); }
-};
-
 // A caption of more runs than the cache holds draws them in the same order pass after pass: the
 // cache keeps as many of them as it holds instead of none.
-ScanResistantCache<RunKey, RunImage, HashRunKey>& RunImageCache() {
-  static ScanResistantCache<RunKey, RunImage, HashRunKey> cache(kMaxRunImageBytes);
+ScanResistantCache<RunKey, RunImage>& RunImageCache() {
+  static ScanResistantCache<RunKey, RunImage> cache(kMaxRunImageBytes);
   return cache;
 }
 
@@ -97,13 +93,10 @@ const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QR
   // The image twice: once as it is, once over the background the surface shows it on.
   const qsizetype cost = 2 * made->image.sizeInBytes() + text.size() * 2 +
                          qsizetype(sizeof(RunKey) + sizeof(FontKey) + font.key().face.size()) + 128;
-  auto* run = new RunImage(std::move(*made));
   key.text = OwnedCopy(key.text);
   key.font.Own();
-  // The cache owns the run from here; it refuses (and deletes) only a run costlier than all it
-  // may hold.
-  if (!cache.insert(std::move(key), run, cost)) return nullptr;
-  return run;
+  // The cache keeps the run from here; it refuses only a run costlier than all it may hold.
+  return cache.insert(std::move(key), std::move(*made), cost);
 }
 
 qsizetype RunCacheUse() {

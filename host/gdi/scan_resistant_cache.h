@@ -6,21 +6,22 @@
 // - A new entry waits on probation. A full cache makes room by dropping the newest entry on
 //   probation, so that the entries from the start of a cycle stay for its next round.
 // - An entry found again moves to the protected part (at most three quarters of the bound),
-//   which forgets its least recently used first, onto the old end of probation.
+//   which forgets its least recently used first (by a clock's second chance), onto the old end
+//   of probation.
 // - An entry on probation that has waited through more insertions than four times the entries
 //   held is dropped first: what a caption no longer draws leaves room for what it draws now.
 #pragma once
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 
 namespace host::gdi {
 
-// `Hash` hashes a Key; `T` is owned by the cache from insertion until it is dropped.
-template <typename Key, typename T, typename Hash>
+// Key has a qHash and ==, as for QHash; a value is kept in the entry itself, one allocation an
+// entry, as a lookup that finds it goes straight on to use it.
+template <typename Key, typename T>
 class ScanResistantCache {
  public:
   explicit ScanResistantCache(qsizetype max_cost) : max_cost_(max_cost) {}
@@ -30,44 +31,37 @@ class ScanResistantCache {
 
   // The entry for the key, or null; a found entry counts as used.
   T* object(const Key& key) {
-    const auto found = entries_.find(key);
-    if (found == entries_.end()) return nullptr;
-    Node& node = found->second;
-    if (node.is_protected) {
-      Unlink(protected_, &node);
-      PushFront(protected_, &node);
+    Node* const node = entries_.value(key);
+    if (!node) return nullptr;
+    if (node->is_protected) {
+      node->used = true;  // a second chance when it comes to leave, instead of a move now
     } else {
-      Promote(&node);
+      Promote(node);
     }
-    return node.value.get();
+    return &node->value;
   }
 
-  // Keeps the value at the cost, dropping others to stay within the bound; a value costlier
-  // than the bound is refused and deleted. Returns whether the value is kept.
-  bool insert(Key&& key, T* value, qsizetype cost) {
-    std::unique_ptr<T> owned(value);
-    if (cost > max_cost_) return false;
+  // Keeps the value at the cost, dropping others to stay within the bound, and returns where it
+  // is kept; a value costlier than the bound is refused (null).
+  T* insert(Key&& key, T&& value, qsizetype cost) {
+    if (cost > max_cost_) return nullptr;
     remove(key);
     ++insertions_;
     while (total_cost_ + cost > max_cost_ && DropOne()) {
     }
-    auto [slot, added] = entries_.try_emplace(std::move(key));
-    Node& node = slot->second;
-    node.key = &slot->first;
-    node.value = std::move(owned);
-    node.cost = cost;
-    node.stamp = insertions_;
-    PushFront(probation_, &node);
+    auto* const node = new Node{key, std::move(value), cost, insertions_};
+    entries_.insert(std::move(key), node);
+    PushFront(probation_, node);
     total_cost_ += cost;
-    return true;
+    return &node->value;
   }
 
   void remove(const Key& key) {
-    const auto found = entries_.find(key);
-    if (found != entries_.end()) Drop(&found->second);
+    if (Node* const node = entries_.value(key)) Drop(node);
   }
 
   void clear() {
+    qDeleteAll(entries_);
     entries_.clear();
     protected_ = probation_ = List{};
     total_cost_ = protected_cost_ = 0;
@@ -79,11 +73,12 @@ class ScanResistantCache {
 
  private:
   struct Node {
-    const Key* key = nullptr;  // the map's own key
-    std::unique_ptr<T> value;
+    Key key;  // a copy of the index's, to leave it when dropped
+    T value;
     qsizetype cost = 0;
     std::uint64_t stamp = 0;  // the insertion it came with, or was last moved to probation at
     bool is_protected = false;
+    bool used = false;  // found again since it last reached the protected part's front
     Node* prev = nullptr;
     Node* next = nullptr;
   };
@@ -119,13 +114,26 @@ class ScanResistantCache {
     // What the protected part can no longer hold goes back on probation, at its old end but
     // stamped now, so that it is not the first to go.
     while (protected_cost_ > max_cost_ / 4 * 3 && protected_.back != node) {
-      Node* demoted = protected_.back;
+      Node* const demoted = LeastRecentlyUsedProtected();
+      if (demoted == node) break;
       Unlink(protected_, demoted);
       demoted->is_protected = false;
       protected_cost_ -= demoted->cost;
       demoted->stamp = insertions_;
       PushBack(probation_, demoted);
     }
+  }
+
+  // The protected part's last entry once those found again since they were last here have moved
+  // to the front (a clock's second chance, which keeps a lookup from relinking the list).
+  Node* LeastRecentlyUsedProtected() {
+    while (protected_.back && protected_.back->used) {
+      Node* const again = protected_.back;
+      again->used = false;
+      Unlink(protected_, again);
+      PushFront(protected_, again);
+    }
+    return protected_.back;
   }
 
   // Drops one entry to make room; false when there is none.
@@ -135,7 +143,7 @@ class ScanResistantCache {
       const bool stale = insertions_ - probation_.back->stamp > 4 * std::uint64_t(entries_.size());
       victim = stale ? probation_.back : probation_.front;
     } else {
-      victim = protected_.back;
+      victim = LeastRecentlyUsedProtected();
     }
     if (!victim) return false;
     Drop(victim);
@@ -146,15 +154,16 @@ class ScanResistantCache {
     Unlink(node->is_protected ? protected_ : probation_, node);
     total_cost_ -= node->cost;
     if (node->is_protected) protected_cost_ -= node->cost;
-    const Key key = *node->key;  // a copy: the map's own key goes with the entry
-    entries_.erase(key);
+    entries_.remove(node->key);
+    delete node;
   }
 
   qsizetype max_cost_;
   qsizetype total_cost_ = 0;
   qsizetype protected_cost_ = 0;
   std::uint64_t insertions_ = 0;
-  std::unordered_map<Key, Node, Hash> entries_;
+  // Nodes of their own, which the lists link: the index moves its entries as it grows.
+  QHash<Key, Node*> entries_;
   List protected_;
   List probation_;
 };

@@ -3,20 +3,19 @@
 // cost never passes the bound nor leaks what it drops.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "gdi/scan_resistant_cache.h"
 
 namespace {
 
-// Counts the values alive, so that a value the cache drops or refuses is seen deleted.
+// Counts the values alive, so that a value the cache drops is seen destroyed.
 struct Counted {
   static inline int alive = 0;
   Counted() { ++alive; }
+  Counted(Counted&&) { ++alive; }
   ~Counted() { --alive; }
 };
 
-using Cache = host::gdi::ScanResistantCache<int, Counted, std::hash<int>>;
+using Cache = host::gdi::ScanResistantCache<int, Counted>;
 
 // One visit of each key in [first, first + count): found, or else inserted at cost 10. Returns
 // how many were found.
@@ -26,7 +25,7 @@ int Visit(Cache& cache, int first, int count) {
     if (cache.object(key)) {
       ++found;
     } else {
-      EXPECT_TRUE(cache.insert(int(key), new Counted, 10));
+      EXPECT_NE(cache.insert(int(key), Counted(), 10), nullptr);
     }
     EXPECT_LE(cache.totalCost(), cache.maxCost());
     EXPECT_EQ(Counted::alive, cache.size());
@@ -65,20 +64,20 @@ TEST(ScanResistantCache, MakesRoomForWhatIsDrawnNow) {
 TEST(ScanResistantCache, RefusesWhatIsCostlierThanItsBoundAndReplacesAKeyOnce) {
   {
     Cache cache(100);
-    EXPECT_FALSE(cache.insert(1, new Counted, 101));
+    EXPECT_EQ(cache.insert(1, Counted(), 101), nullptr);
     EXPECT_EQ(Counted::alive, 0);
-    EXPECT_TRUE(cache.insert(1, new Counted, 60));
-    EXPECT_TRUE(cache.insert(1, new Counted, 40));  // the same key again: one entry, its cost
+    EXPECT_NE(cache.insert(1, Counted(), 60), nullptr);
+    EXPECT_NE(cache.insert(1, Counted(), 40), nullptr);  // the same key again: one entry, its cost
     EXPECT_EQ(cache.size(), 1);
     EXPECT_EQ(cache.totalCost(), 40);
-    EXPECT_TRUE(cache.insert(2, new Counted, 100));  // takes the whole bound
+    EXPECT_NE(cache.insert(2, Counted(), 100), nullptr);  // takes the whole bound
     EXPECT_EQ(cache.size(), 1);
     EXPECT_EQ(cache.object(1), nullptr);
     EXPECT_NE(cache.object(2), nullptr);
     cache.clear();
     EXPECT_EQ(cache.totalCost(), 0);
     EXPECT_EQ(Counted::alive, 0);
-    EXPECT_TRUE(cache.insert(3, new Counted, 50));
+    EXPECT_NE(cache.insert(3, Counted(), 50), nullptr);
   }
   EXPECT_EQ(Counted::alive, 0);
 }
