@@ -133,19 +133,25 @@ class LineCutter {
   bool any_ = false;  // whether line_ holds the start of a line
 };
 
-// The picture file a line writes, as a path that two lines naming the same file share; empty
-// when it writes none (or says nothing sensible, which its worker answers).
-std::string PictureOf(std::string_view text) {
-  if (text.find("\"out\"") == std::string_view::npos) return {};
-  try {
-    const tools::BatchJobLine line = tools::ParseBatchJobLine(text);
-    if (!line.out) return {};
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*line.out, error);
-    return error ? *line.out : absolute.lexically_normal().string();
-  } catch (const host::PlatformError&) {
+// The files a line writes (its picture, its trace), as paths that two lines naming the same file
+// share; none when it says nothing sensible, which its worker answers.
+std::vector<std::string> FilesOf(std::string_view text) {
+  if (text.find("\"out\"") == std::string_view::npos &&
+      text.find("\"trace\"") == std::string_view::npos) {
     return {};
   }
+  std::vector<std::string> files;
+  try {
+    const tools::BatchJobLine line = tools::ParseBatchJobLine(text);
+    for (const std::optional<std::string>* file : {&line.out, &line.trace}) {
+      if (!*file) continue;
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(**file, error);
+      files.push_back(error ? **file : absolute.lexically_normal().string());
+    }
+  } catch (const host::PlatformError&) {
+  }
+  return files;
 }
 
 std::string EndingOf(int wait_status) {
@@ -170,7 +176,7 @@ struct Worker {
 
 // A line handed to a worker, until its answer is printed.
 struct Handed {
-  std::string picture;
+  std::vector<std::string> files;
   std::optional<BatchAnswer> answer;
 };
 
@@ -182,7 +188,7 @@ class Batch {
 
   Status Run() {
     for (;;) {
-      // Printing first: a line may wait for an earlier one's picture to be done.
+      // Printing first: a line may wait for an earlier one's file to be done.
       if (!PrintAnswered()) return kFailed;
       while (!next_ && TakeLine()) {
       }
@@ -208,7 +214,7 @@ class Batch {
   struct NextLine {
     long number;
     LineCutter::Line line;
-    std::string picture;
+    std::vector<std::string> files;
   };
 
   bool TakeLine() {
@@ -218,15 +224,18 @@ class Batch {
     std::string_view text(line->text);
     if (HoldsNoJob(text, line->too_long)) return true;
     line->text.resize(text.size());
-    std::string picture = line->too_long ? std::string() : PictureOf(line->text);
-    next_ = NextLine{number_, std::move(*line), std::move(picture)};
+    std::vector<std::string> files =
+        line->too_long ? std::vector<std::string>() : FilesOf(line->text);
+    next_ = NextLine{number_, std::move(*line), std::move(files)};
     return true;
   }
 
-  // Hands the next line to a worker, when one may take it and no line in hand writes its picture.
+  // Hands the next line to a worker, when one may take it and no line in hand writes its files.
   bool Hand() {
     if (handed_.size() >= kWaitingPerWorker * std::size_t(jobs_)) return false;
-    if (!next_->picture.empty() && pictures_.count(next_->picture) != 0) return false;
+    for (const std::string& file : next_->files) {
+      if (files_.count(file) != 0) return false;
+    }
     Worker* worker = nullptr;
     for (Worker& candidate : workers_) {
       if (!candidate.alive() || candidate.lines.size() >= kLinesPerWorker) continue;
@@ -247,8 +256,8 @@ class Batch {
     }
     worker->outgoing += Record(next_->number, next_->line.too_long, next_->line.text);
     worker->lines.push_back(next_->number);
-    if (!next_->picture.empty()) ++pictures_[next_->picture];
-    handed_[next_->number].picture = std::move(next_->picture);
+    for (const std::string& file : next_->files) ++files_[file];
+    handed_[next_->number].files = std::move(next_->files);
     next_.reset();
     return true;
   }
@@ -311,8 +320,8 @@ class Batch {
       failed_ += front.answer->status != kRan;
       text += front.answer->text;
       text += '\n';
-      if (!front.picture.empty() && --pictures_[front.picture] == 0) {
-        pictures_.erase(front.picture);
+      for (const std::string& file : front.files) {
+        if (--files_[file] == 0) files_.erase(file);
       }
       handed_.erase(handed_.begin());
     }
@@ -437,9 +446,9 @@ class Batch {
   int read_error_ = 0;
   long number_ = 0;
   std::optional<NextLine> next_;
-  std::map<long, Handed> handed_;                  // by line number: the front is printed next
-  std::unordered_map<std::string, int> pictures_;  // pictures of the lines in hand
-  std::deque<Worker> workers_;                     // a deque: a worker's place never moves
+  std::map<long, Handed> handed_;               // by line number: the front is printed next
+  std::unordered_map<std::string, int> files_;  // files of the lines in hand
+  std::deque<Worker> workers_;                  // a deque: a worker's place never moves
   int started_ = 0;
   std::string no_worker_;
   Status worst_ = kRan;

@@ -3,8 +3,9 @@
 // the input with the same answers, statuses and files as one process gives.
 //
 // The batch's own process reads the input, hands each job line to the worker with the least to
-// do, and prints the answers in order as they come back. Lines that write the same picture file
-// are run one after the other, in their order, so the file ends as one process would leave it.
+// do, and prints the answers in order as they come back. Lines that write the same picture or
+// trace file are run one after the other, in their order, so the file ends as one process would
+// leave it.
 // A worker that ends unasked (killed, out of memory) answers its lines with status 1 and the
 // reason; the others go on.
 #pragma once

@@ -840,37 +840,54 @@ TEST_F(RenderTool, BatchRefusesALineThatGivesAKeyTwice) {
   EXPECT_TRUE(Left().filter(".png").isEmpty());
 }
 
-// Many lines in four workers: the same standard output and the same picture files, byte for
-// byte, as one process gives; lines that write the same file (named two ways) leave it as the
-// last of them does.
+// Many lines in four workers: the same standard output and the same picture and trace files,
+// byte for byte, as one process gives; lines that write the same file (named two ways) leave it
+// as the last of them does.
 TEST_F(RenderTool, BatchInWorkersGivesWhatOneProcessGives) {
   QByteArray batch;
   for (int i = 0; i < 60; ++i) {
     const QString picture = i % 10 == 9 ? Path("shared.png") : Path(QString("p%1.png").arg(i));
     const QString named = i % 20 == 19 ? registry_.folder() + "/./" + "shared.png" : picture;
+    const QString trace = i % 15 == 14 ? ", \"trace\": \"" + Path("shared.trace") + "\"" : "";
     batch += QString(
                  "{\"set\": [[\"Caption\", \"<r=%1><z=%2>Line %3\"]], \"get\": [\"Caption\"], "
-                 "\"out\": \"%4\"}\n")
+                 "\"out\": \"%4\"%5}\n")
                  .arg(i * 130)
                  .arg(8 + i % 20)
                  .arg(i)
-                 .arg(named)
+                 .arg(named, trace)
                  .toUtf8();
     if (i % 7 == 0) batch += "\n{\"set\": [[\"Caption\", \"<w=10>bad\"]]}\n";
   }
   const auto pictures = [&] {
     std::map<QString, QByteArray> files;
-    for (const QString& name : Left().filter(QRegularExpression("\\.png$"))) {
+    for (const QString& name : Left().filter(QRegularExpression("\\.(png|trace)$"))) {
       QFile file(Path(name));
       EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-      files[name] = file.readAll();
+      QByteArray bytes = file.readAll();
       file.remove();
+      if (name.endsWith(".trace")) {
+        // A font's handle counts the fonts its process made before, in earlier lines too: the
+        // handles are numbered afresh in the order they appear.
+        const QString text = QString::fromUtf8(bytes);
+        static const QRegularExpression handle("\"font\":(\\d+)");
+        std::map<QString, int> numbers;
+        QString renumbered;
+        qsizetype from = 0;
+        for (const QRegularExpressionMatch& m : handle.globalMatch(text)) {
+          const int order = numbers.emplace(m.captured(1), int(numbers.size())).first->second;
+          renumbered += text.mid(from, m.capturedStart(1) - from) + "#" + QString::number(order);
+          from = m.capturedEnd(1);
+        }
+        bytes = (renumbered + text.mid(from)).toUtf8();
+      }
+      files[name] = bytes;
     }
     return files;
   };
   const Finished one = Render({"--batch", "-"}, {batch, -1});
   const auto one_pictures = pictures();
-  ASSERT_EQ(one_pictures.size(), 55u);
+  ASSERT_EQ(one_pictures.size(), 56u);
   const Finished four = Render({"--batch", "-", "--jobs", "4"}, {batch, -1});
   EXPECT_EQ(four.status, one.status);
   EXPECT_EQ(one.status, 3);
