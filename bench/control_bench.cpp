@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -264,17 +265,23 @@ BENCHMARK(BM_CaptionAgainstReference)
     ->Arg(100)
     ->Apply(scrivet_bench::FixedIterations);
 
-// A caption of `runs` one-letter runs, each in its own size and turn (no two runs share both),
-// placed over the surface so that every run is painted: every run has its own font, and a pass
-// makes two more run fonts for the tags between runs.
-std::u16string ManyFontsCaption(int runs) {
+// A caption of `runs` one-letter runs, each in its own size (6 points and up, `sizes` of them in
+// turn) and turn (in tenths of a degree), placed over the surface `shift` pixels right of the
+// same places each time, so that every run is painted. Runs differ in both as long as there
+// are fewer than 3600 times `sizes` / gcd of them.
+std::u16string ScatteredRunsCaption(int runs, int sizes, int shift) {
   std::u16string caption = u"<t=12>";
   for (int i = 0; i < runs; ++i) {
-    caption += u"<x=" + Number(15 * (20 + i * 37 % 280)) + u"><y=" +
-               Number(15 * (20 + i * 53 % 200)) + u"><z=" + Number(6 + i % 24) + u"><r=" +
+    caption += u"<x=" + Number(15 * (20 + shift + i * 37 % 280)) + u"><y=" +
+               Number(15 * (20 + i * 53 % 200)) + u"><z=" + Number(6 + i % sizes) + u"><r=" +
                Number(i * 7 % 3600) + u">x";
   }
   return caption;
+}
+
+// Every run has its own font, and a pass makes two more run fonts for the tags between runs.
+std::u16string ManyFontsCaption(int runs) {
+  return ScatteredRunsCaption(runs, 24, 0);
 }
 
 // The same caption written pass after pass; per_run is the time per run with text.
@@ -289,18 +296,6 @@ void BM_ManyFontsCaption(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyFontsCaption)->Arg(50)->Arg(500)->Apply(scrivet_bench::FixedIterations);
 
-// A caption of `runs` one-letter runs, no two in the same size and turn (sizes 6 to 42 points,
-// turns in tenths of a degree), `shift` pixels right of where ManyFontsCaption would put them.
-std::u16string DistinctRunsCaption(int runs, int shift) {
-  std::u16string caption = u"<t=12>";
-  for (int i = 0; i < runs; ++i) {
-    caption += u"<x=" + Number(15 * (20 + shift + i * 37 % 280)) + u"><y=" +
-               Number(15 * (20 + i * 53 % 200)) + u"><z=" + Number(6 + i % 37) + u"><r=" +
-               Number(i * 7 % 3600) + u">x";
-  }
-  return caption;
-}
-
 // The run cache on a cycle: the same `runs` distinct runs written alternately as they are and
 // one pixel to the right, so that every pass draws every run again (none lies where the last
 // pass drew it) from the same run images. Past the cache's bound, a cache that forgets the
@@ -308,7 +303,9 @@ std::u16string DistinctRunsCaption(int runs, int shift) {
 void BM_DistinctRunsShifted(benchmark::State& state) {
   PlacedScrivet placed;
   const int runs = static_cast<int>(state.range(0));
-  const std::u16string captions[2] = {DistinctRunsCaption(runs, 0), DistinctRunsCaption(runs, 1)};
+  // Sizes 6 to 42 points: 37 is prime to 3600, so no two of 5,000 runs share size and turn.
+  const std::u16string captions[2] = {ScatteredRunsCaption(runs, 37, 0),
+                                      ScatteredRunsCaption(runs, 37, 1)};
   int pass = 0;
   for (auto _ : state) placed.Show(captions[pass++ % 2]);
   state.counters["runs"] = runs;
@@ -332,20 +329,15 @@ QImage DemoPicture() {
   placed.Show(DemoCaption(20, 1));
   return host::SurfaceOf(placed.control).Composed();
 }
-void BM_EncodePng(benchmark::State& state) {
+void BM_EncodePng(benchmark::State& state, std::optional<QByteArray> (*encode)(const QImage&)) {
   const QImage picture = DemoPicture();
   qsizetype bytes = 0;
-  for (auto _ : state) bytes = host::EncodePng(picture)->size();
+  for (auto _ : state) bytes = encode(picture)->size();
   state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodePng)->Apply(scrivet_bench::FixedIterations);
-void BM_EncodePngZlibRle(benchmark::State& state) {
-  const QImage picture = DemoPicture();
-  qsizetype bytes = 0;
-  for (auto _ : state) bytes = scrivet_bench::ZlibRlePng(picture)->size();
-  state.counters["bytes"] = double(bytes);
-}
-BENCHMARK(BM_EncodePngZlibRle)->Apply(scrivet_bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_EncodePng, platform, &host::EncodePng)->Apply(scrivet_bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_EncodePng, zlib_rle, &scrivet_bench::ZlibRlePng)
+    ->Apply(scrivet_bench::FixedIterations);
 
 // Fresh runs: the demonstration's sample line in a size and a turn it has never had before, on
 // every pass, so that nothing a cache holds can help; against Qt's plain drawText painting the

@@ -149,14 +149,18 @@ std::unique_ptr<host::ControlInstance> PrepareForLines() {
   }
 }
 
-Status RunBatch(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
+BatchInput OpenBatchInput(const std::string& path) {
   try {
-    input = OpenInputStream(path);
+    return OpenInputStream(path);
   } catch (const host::PlatformError& error) {
     std::fprintf(stderr, "scrivet-render: %s\n", error.what());
-    return kFailed;
+    return BatchInput(nullptr, &std::fclose);
   }
+}
+
+Status RunBatch(const std::string& path) {
+  const BatchInput input = OpenBatchInput(path);
+  if (!input) return kFailed;
   const std::unique_ptr<host::ControlInstance> keeps_library_loaded = PrepareForLines();
   Status worst = kRan;
   BatchProgress progress(path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ struct BatchAnswer {
 // Runs the job line `number` (from 1) on a fresh control; `too_long` when the line was longer
 // than kMaxLineBytes (it is answered with that error).
 BatchAnswer AnswerJobLine(long number, std::string_view text, bool too_long);
+
+// The batch's input opened for reading ("-": standard input); null, the reason said on standard
+// error, when it cannot be.
+using BatchInput = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+BatchInput OpenBatchInput(const std::string& path);
 
 // "Cannot read FILE: REASON" on standard error.
 void SayCannotRead(const std::string& path, int error);

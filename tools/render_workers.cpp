@@ -24,7 +24,6 @@
 #include "host/errors.h"
 #include "host/file_write.h"
 #include "render_batch.h"
-#include "render_input.h"
 #include "render_progress.h"
 #include "tools/batch_line.h"
 
@@ -60,26 +59,24 @@ Header ReadHeader(const char* bytes) {
   return Header{static_cast<long>(number), b[8], length};
 }
 
-bool ReadFully(int fd, char* data, std::size_t size) {
+// Moves all `size` bytes through `transfer` (read or write), across short transfers and
+// interruptions; false at the end of the input or on an error.
+template <typename Byte, typename Transfer>
+bool Fully(Transfer transfer, int fd, Byte* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t got = ::read(fd, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= std::size_t(got);
+    const ssize_t moved = transfer(fd, data, size);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    data += moved;
+    size -= std::size_t(moved);
   }
   return true;
 }
-
+bool ReadFully(int fd, char* data, std::size_t size) {
+  return Fully(::read, fd, data, size);
+}
 bool WriteFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= std::size_t(put);
-  }
-  return true;
+  return Fully(::write, fd, data, size);
 }
 
 // Cuts the input into lines as RunBatch reads them: up to each line end, a last line without
@@ -470,13 +467,8 @@ Status RunBatchInWorkers(const std::string& path, int jobs,
                          const std::function<int(int in, int out)>& serve) {
   // Opened as one process opens it (a FIFO is refused by name), then read by its descriptor, as
   // it is read only when there is something to read.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
-  try {
-    input = OpenInputStream(path);
-  } catch (const host::PlatformError& error) {
-    std::fprintf(stderr, "scrivet-render: %s\n", error.what());
-    return kFailed;
-  }
+  const BatchInput input = OpenBatchInput(path);
+  if (!input) return kFailed;
   // A worker that has ended is seen as the end of its answers, not as a signal to this process.
   std::signal(SIGPIPE, SIG_IGN);
   Batch batch(path, ::fileno(input.get()), jobs, serve);
