@@ -3,7 +3,8 @@
 caption to a PNG, paired with pango-view rendering the same text in the same faces, styles,
 colours and turn to a PNG. The two are run in pairs, ROUNDS pairs, each first in every other
 pair, so that both see the same moments of a machine other work may share; the medians, their
-ratio and the median of the ratios within a pair are printed.
+ratio and the median of the ratios within a pair are printed, with the CPU time and the peak
+resident memory (the kernel's count of the finished process) of each.
 
     bench/cold_start.py BUILD_DIR [ROUNDS] [--against OTHER_BUILD_DIR]
 
@@ -58,6 +59,7 @@ with tempfile.TemporaryDirectory() as folder:
         labels = ("scrivet-render --out x.png", "pango-view -o x.png       ")
 
     cpu = {"ours": [], "peer": []}
+    peak = {"ours": [], "peer": []}  # kilobytes
 
     def timed(command, env, side):
         # Wall time, and the CPU time of the process (user and system), which other work on the
@@ -69,6 +71,7 @@ with tempfile.TemporaryDirectory() as folder:
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"{command[0]} failed")
         cpu[side].append((usage.ru_utime + usage.ru_stime) * 1000)
+        peak[side].append(usage.ru_maxrss)
         return wall
 
     # Warm the file cache; these first runs are not counted.
@@ -98,3 +101,7 @@ print(f"ratio of medians {ours_median / peer_median:.2f}; median ratio within a 
       f"{statistics.median(ratios):.2f} over {rounds} pairs")
 print(f"CPU time: ours {ours_cpu:.2f} ms, the peer's {peer_cpu:.2f} ms, ratio "
       f"{ours_cpu / peer_cpu:.2f}")
+ours_peak = statistics.median(peak["ours"]) / 1024
+peer_peak = statistics.median(peak["peer"]) / 1024
+print(f"peak resident memory: ours {ours_peak:.1f} MiB, the peer's {peer_peak:.1f} MiB, ratio "
+      f"{ours_peak / peer_peak:.2f}")
