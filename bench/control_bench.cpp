@@ -155,8 +155,10 @@ BENCHMARK(BM_LetCaptionShown)->Arg(1)->Arg(10)->Arg(100)->Apply(scrivet_bench::F
 // caches the same other one leaves, and the clear's sweep of a whole image leaves little. After
 // the timed passes, untimed, every picture is checked pixel for pixel against the same pass drawn
 // afresh over a clean image (a new control for the caption), so that no contender gains by
-// leaving wrong pixels. The counters are median times per pass in microseconds and the ratios of
-// the medians.
+// leaving wrong pixels: every pass of the first two rounds of the eighteen angles (each pass
+// follows the one before it, and the rounds repeat), then one pass in 64, as a check sweeps the
+// caches and would slow the passes after it. The counters are median times per pass in
+// microseconds and the ratios of the medians.
 void BM_CaptionAgainstReference(benchmark::State& state) {
   using scrivet_bench::Blending;
   using scrivet_bench::KeepRule;
@@ -241,8 +243,9 @@ void BM_CaptionAgainstReference(benchmark::State& state) {
       taken[i] = Clock::now() - start;
     }
     for (std::size_t i = 0; i < contenders.size(); ++i) times.Add(contenders[i].name, taken[i]);
+    const bool checked = tick < 2 * 18 || tick % 64 == 0;
     for (const Contender& contender : contenders) {
-      if (contender.same_as_fresh && !contender.same_as_fresh()) {
+      if (checked && contender.same_as_fresh && !contender.same_as_fresh()) {
         state.SkipWithError((contender.name + "'s picture differs from a full render at tick " +
                              std::to_string(tick))
                                 .c_str());
