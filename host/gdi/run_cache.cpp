@@ -1,6 +1,5 @@
 #include "gdi/run_cache.h"
 
-#include <QCache>
 #include <QHashFunctions>
 
 #include <bit>
@@ -29,8 +28,8 @@ size_t qHash(const RunKey& key, size_t seed = 0) {
   return FinishHash(HashText(key.text, hash));
 }
 
-// A caption of more runs than the cache holds draws them in the same order pass after pass: the
-// cache keeps as many of them as it holds instead of none.
+// A caption of more runs than a cache holds draws them in the same order pass after pass: the
+// caches keep as many of them as they hold instead of none.
 ScanResistantCache<RunKey, RunImage>& RunImageCache() {
   static ScanResistantCache<RunKey, RunImage> cache(kMaxRunImageBytes);
   return cache;
@@ -55,8 +54,8 @@ size_t qHash(const ScaledRunKey& key, size_t seed = 0) {
   return FinishHash(HashText(key.text, hash));
 }
 
-QCache<ScaledRunKey, RunImage>& ScaledRunImageCache() {
-  static QCache<ScaledRunKey, RunImage> cache(kMaxRunImageBytes);
+ScanResistantCache<ScaledRunKey, RunImage>& ScaledRunImageCache() {
+  static ScanResistantCache<ScaledRunKey, RunImage> cache(kMaxRunImageBytes);
   return cache;
 }
 
@@ -75,9 +74,7 @@ const RunImage* FindOrMakeScaledRunImage(const std::shared_ptr<const ResolvedFon
   // The image twice, as the surface's own: once as it is, once over the window's background.
   const qsizetype cost =
       2 * made->image.sizeInBytes() + text.size() * 2 + qsizetype(sizeof(ScaledRunKey)) + 128;
-  auto* run = new RunImage(std::move(*made));
-  if (!cache.insert(std::move(key), run, cost)) return nullptr;
-  return run;
+  return cache.insert(std::move(key), std::move(*made), cost);
 }
 
 const RunImage* FindOrMakeRunImage(const LazyFont& font, const QString& text, QRgb colour,
