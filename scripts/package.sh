@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Makes the Debian package: installs what is missing, builds the "package" preset (Release, no
-# tests or benchmarks) into build-package/ and runs cpack there. Prints the package's path.
+# Makes the Debian packages with Debian's own tools (debian/, dpkg-buildpackage): installs what
+# is missing, copies the sources (what git tracks, and new files it does not ignore) into
+# build-package/, builds the binary packages there and prints their paths, one a line.
+# Usage: scripts/package.sh [OUTPUT_DIR]   (default: build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh package
-(cd build-package && cpack -G DEB >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
-echo "$PWD/build-package/scrivet_${version}_$(dpkg --print-architecture).deb"
+scripts/setup.sh --packages-only
+out=$(realpath -m "${1:-build-package}")
+version=$(dpkg-parsechangelog -S Version)
+source_dir=$out/scrivet-${version%-*}
+rm -rf "$source_dir"
+mkdir -p "$source_dir"
+git ls-files -z --cached --others --exclude-standard |
+  xargs -0 -I{} find {} -maxdepth 0 -type f -print0 | # files the work tree still has
+  tar --null -T - -cf - | tar -xf - -C "$source_dir"
+rm -f "$out"/*.deb "$out"/*.ddeb "$out"/*.buildinfo "$out"/*.changes
+(cd "$source_dir" && dpkg-buildpackage -b -us -uc >"$out/build.log" 2>&1) || {
+  tail -n 40 "$out/build.log" >&2
+  echo "package: dpkg-buildpackage failed; the whole log is $out/build.log" >&2
+  exit 1
+}
+ls "$out"/*.deb

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian 12 machine, then configures and builds one preset
-# (default: "default" into build/). Usage: scripts/setup.sh [PRESET]
+# (default: "default" into build/). Usage: scripts/setup.sh [PRESET | --packages-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" = --packages-only ] && exit 0
 preset=${1:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
