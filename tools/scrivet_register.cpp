@@ -1,11 +1,14 @@
 // scrivet-register [--system] [--unregister] LIBRARY: registers or unregisters a control library
 // by calling its exports; --unregister also takes a programmatic or class identifier, for an
 // entry whose library is gone, and --prune removes every entry whose library is gone.
-// scrivet-register --describe LIBRARY: prints the library's resources and its type library,
-// read from the file without running any of its code.
+// scrivet-register --list: prints every registry a lookup reads and its entries, and whether
+// each loads. scrivet-register --describe LIBRARY: prints the library's resources and its type
+// library, read from the file without running any of its code.
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -23,11 +26,12 @@ constexpr const char* kUsage =
     "usage: scrivet-register [--system] LIBRARY\n"
     "       scrivet-register [--system] --unregister LIBRARY|PROGID|{CLSID}\n"
     "       scrivet-register [--system] --prune\n"
+    "       scrivet-register --list\n"
     "       scrivet-register --describe LIBRARY\n"
     "--prune removes the entries whose library is gone.\n"
     "--system writes the registry of every user of the machine instead of your own.\n";
 
-enum class Action { kRegister, kUnregister, kPrune, kDescribe };
+enum class Action { kRegister, kUnregister, kPrune, kDescribe, kList };
 
 int Describe(const std::string& path) {
   std::fputs(host::DescribeLibrary(path).c_str(), stdout);
@@ -85,6 +89,53 @@ int Register(const std::string& path, host::RegistryScope scope) {
   return 0;
 }
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Whether an entry loads, and for one that does, whether programs use it: the first entry of
+// an identifier that loads is the one they create the control from.
+std::string EntryState(const host::RegistryEntry& entry, const std::string& registry,
+                       std::vector<std::pair<std::string, std::string>>& used) {
+  if (const auto fault = host::EntryLoadFault(entry)) return "does not load: " + *fault;
+  const std::string key = Lowered(entry.progid);
+  for (const auto& [progid, where] : used) {
+    if (progid == key) return "loads, hidden by the entry in " + where;
+  }
+  used.emplace_back(key, registry);
+  return "loads, in use";
+}
+
+// Every registry in the order a lookup reads it, each with its entries; 1 when one of them
+// cannot be read.
+int List() {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> used;  // identifier, registry
+  for (const host::RegistryListing& listing : host::ListRegistries()) {
+    if (!listing.exists) {
+      std::printf("%s: no file\n", listing.path.c_str());
+      continue;
+    }
+    if (!listing.error.empty()) {
+      std::printf("%s: cannot be read: %s\n", listing.path.c_str(), listing.error.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("%s:%s\n", listing.path.c_str(),
+                listing.entries.empty() && listing.damaged.empty() ? " no entries" : "");
+    for (const host::RegistryEntry& entry : listing.entries) {
+      std::printf("  %s %s %s: %s\n", entry.progid.c_str(), entry.class_id.c_str(),
+                  entry.library.c_str(), EntryState(entry, listing.path, used).c_str());
+    }
+    for (const std::string& damaged : listing.damaged) {
+      std::printf("  damaged: %s\n", damaged.c_str());
+    }
+  }
+  return status;
+}
+
 int UsageError(const char* what, const char* detail) {
   std::fprintf(stderr, "scrivet-register: %s%s\n%s", what, detail, kUsage);
   return 2;
@@ -96,12 +147,10 @@ int main(int argc, char** argv) {
   Action action = Action::kRegister;
   host::RegistryScope scope = host::RegistryScope::kUser;
   static const option kOptions[] = {
-      {"unregister", no_argument, nullptr, 'u'},
-      {"describe", no_argument, nullptr, 'd'},
+      {"unregister", no_argument, nullptr, 'u'}, {"describe", no_argument, nullptr, 'd'},
       {"prune", no_argument, nullptr, 'p'},  // the entries whose library is gone
-      {"system", no_argument, nullptr, 's'},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
+      {"list", no_argument, nullptr, 'l'},       {"system", no_argument, nullptr, 's'},
+      {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   for (int option; (option = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1;) {
@@ -109,11 +158,13 @@ int main(int argc, char** argv) {
       case 'u':
       case 'd':
       case 'p':
+      case 'l':
         if (action != Action::kRegister)
-          return UsageError("choose one of --unregister, --prune and --describe", "");
+          return UsageError("choose one of --unregister, --prune, --describe and --list", "");
         action = option == 'u'   ? Action::kUnregister
                  : option == 'd' ? Action::kDescribe
-                                 : Action::kPrune;
+                 : option == 'p' ? Action::kPrune
+                                 : Action::kList;
         break;
       case 's':
         scope = host::RegistryScope::kSystem;
@@ -125,12 +176,15 @@ int main(int argc, char** argv) {
         return UsageError("unexpected argument ", argv[optind - 1]);
     }
   }
-  // --prune takes no library: it looks at every entry.
-  const int wanted = action == Action::kPrune ? 0 : 1;
+  // --prune and --list take no library: they look at every entry.
+  const int wanted = action == Action::kPrune || action == Action::kList ? 0 : 1;
   if (optind + wanted > argc) return UsageError("no library given", "");
   if (optind + wanted < argc) return UsageError("unexpected argument ", argv[optind + wanted]);
   if (action == Action::kDescribe && scope == host::RegistryScope::kSystem) {
     return UsageError("--describe reads no registry, so --system does not go with it", "");
+  }
+  if (action == Action::kList && scope == host::RegistryScope::kSystem) {
+    return UsageError("--list reads every registry, so --system does not go with it", "");
   }
   const std::string name = wanted ? argv[optind] : "";
   // A file size limit makes a write fail, as a full disk does, rather than end the program.
@@ -142,6 +196,8 @@ int main(int argc, char** argv) {
     switch (action) {
       case Action::kDescribe:
         return Describe(host::AbsolutePath(name));
+      case Action::kList:
+        return List();
       case Action::kUnregister:
         return Unregister(name, scope);
       case Action::kPrune:

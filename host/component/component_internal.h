@@ -69,6 +69,24 @@ class LoadedModule {
   void* handle_;
 };
 
+// A class factory served by a loaded library, released with it.
+struct FactoryRelease {
+  void operator()(ClassFactory* factory) const { factory->Release(); }
+};
+struct ServedClass {
+  std::shared_ptr<LoadedModule> module;
+  std::unique_ptr<ClassFactory, FactoryRelease> factory;
+};
+// The class factory of the entry's class from its library. Raises PlatformError for an entry
+// without a valid class identifier or with a threading model this platform does not provide,
+// a library that cannot be loaded, and one that does not serve the class.
+ServedClass ServeClass(const RegistryEntry& entry);
+
+// The entry for the identifier (compared case-insensitively) in one registry file, if it has
+// one. A damaged entry of another identifier is named on standard error and passed over; a
+// damaged file or a damaged entry of this identifier raises PlatformError.
+std::optional<RegistryEntry> FindEntryIn(const std::string& registry, const std::string& progid);
+
 // The registry that the registrations made on this thread write: the user's unless a
 // ScopedRegistrationScope says otherwise. DllRegisterServer carries no arguments, so the
 // platform hands the scope through to the library's call into WriteRegistryEntry this way.

@@ -7,8 +7,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "common/library_file.h"
 #include "component/component_internal.h"
@@ -89,58 +91,122 @@ class LoadedInstance final : public ControlInstance {
   std::unique_ptr<ControlInstance> inner_;
 };
 
-struct FactoryRelease {
-  void operator()(ClassFactory* factory) const { factory->Release(); }
-};
-
 }  // namespace
 }  // namespace component
 
-std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
-  const std::string name = ToQString(progid).toStdString();
-  const auto entry = FindRegistryEntry(name);
-  if (!entry) {
-    std::string registries;
-    const std::vector<std::string> paths = RegistrySearchPath();
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      registries += (i == 0 ? "" : i + 1 == paths.size() ? " or " : ", ") + paths[i];
-    }
-    throw PlatformError(
-        ErrorNumber::kCannotCreateObject,
-        "ActiveX component can't create object: " + name + " is not registered in " + registries);
-  }
-  const auto class_id = component::ParseGuid(QString::fromStdString(entry->class_id));
-  if (!class_id) {
-    throw PlatformError(ErrorNumber::kCannotCreateObject, "The registry entry of " + name +
-                                                              " has no valid class identifier (\"" +
-                                                              entry->class_id + "\")");
-  }
-  if (entry->threading != "Apartment") {
-    throw PlatformError(ErrorNumber::kCannotCreateObject,
-                        "The registry entry of " + name + " names the threading model \"" +
-                            entry->threading + "\", which this platform does not provide");
-  }
-  // Every apartment of this platform is its user-interface thread: the surfaces, font objects
-  // and their caches serve that one thread, so a control made elsewhere would race with it.
+namespace component {
+namespace {
+
+// Every apartment of this platform is its user-interface thread: the surfaces, font objects
+// and their caches serve that one thread, so a control made elsewhere would race with it.
+void CheckUserInterfaceThread(const std::string& name) {
   if (const QCoreApplication* application = QCoreApplication::instance();
       application != nullptr && QThread::currentThread() != application->thread()) {
     throw PlatformError(ErrorNumber::kWrongThread,
                         "ActiveX component can't create object: " + name +
                             " is created only on the user-interface thread of this platform");
   }
-  auto module = component::LoadedModule::Load(entry->library);
+}
 
+[[noreturn]] void NotRegistered(const std::string& name) {
+  std::string registries;
+  const std::vector<std::string> paths = RegistrySearchPath();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    registries += (i == 0 ? "" : i + 1 == paths.size() ? " or " : ", ") + paths[i];
+  }
+  throw PlatformError(
+      ErrorNumber::kCannotCreateObject,
+      "ActiveX component can't create object: " + name + " is not registered in " + registries);
+}
+
+// An entry that could not serve its class, passed over for a later registry's.
+struct PassedOver {
+  std::string registry;
+  std::string why;
+};
+
+// Says on standard error, once a process for each entry, that an entry was passed over and
+// which one served instead: a batch that makes control after control says it once.
+void ReportPassedOver(const std::string& name, const std::vector<PassedOver>& passed,
+                      const std::string& registry, const RegistryEntry& used) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  const std::lock_guard lock(mutex);
+  for (const PassedOver& entry : passed) {
+    if (!reported.insert(entry.registry + '\n' + name).second) continue;
+    std::fprintf(stderr,
+                 "%s: passed over the entry of %s in %s: %s; using the one in %s (%s). "
+                 "scrivet-register --unregister %s takes the entry out of the first.\n",
+                 program_invocation_short_name, name.c_str(), entry.registry.c_str(),
+                 entry.why.c_str(), registry.c_str(), used.library.c_str(), name.c_str());
+  }
+}
+
+}  // namespace
+
+ServedClass ServeClass(const RegistryEntry& entry) {
+  const auto class_id = ParseGuid(QString::fromStdString(entry.class_id));
+  if (!class_id) {
+    throw PlatformError(ErrorNumber::kCannotCreateObject, "The registry entry of " + entry.progid +
+                                                              " has no valid class identifier (\"" +
+                                                              entry.class_id + "\")");
+  }
+  if (entry.threading != "Apartment") {
+    throw PlatformError(ErrorNumber::kCannotCreateObject,
+                        "The registry entry of " + entry.progid + " names the threading model \"" +
+                            entry.threading + "\", which this platform does not provide");
+  }
+  ServedClass served;
+  served.module = LoadedModule::Load(entry.library);
   void* object = nullptr;
-  const HResult result = module->get_class_object(&*class_id, &kIidClassFactory, &object);
+  const HResult result = served.module->get_class_object(&*class_id, &kIidClassFactory, &object);
   if (result != kSOk || object == nullptr) {
     throw PlatformError(ErrorNumber::kCannotCreateObject,
-                        "ActiveX component can't create object: " + entry->library +
-                            " does not serve the class " + entry->class_id + " of " + name + " (" +
-                            LastModuleError() + ")");
+                        "ActiveX component can't create object: " + entry.library +
+                            " does not serve the class " + entry.class_id + " of " + entry.progid +
+                            " (" + LastModuleError() + ")");
   }
-  std::unique_ptr<ClassFactory, component::FactoryRelease> factory(
-      static_cast<ClassFactory*>(object));
-  return std::make_unique<component::LoadedInstance>(factory->CreateInstance(), std::move(module));
+  served.factory.reset(static_cast<ClassFactory*>(object));
+  return served;
+}
+
+}  // namespace component
+
+// The first entry for the identifier that serves its class, registry by registry: an entry
+// whose library is gone or damaged does not hide a working one in a later registry (a user's
+// own entry left behind by a library since removed, above the system's). When none serves, the
+// first entry's failure is the one reported.
+std::unique_ptr<ControlInstance> CreateControl(std::u16string_view progid) {
+  const std::string name = ToQString(progid).toStdString();
+  component::CheckUserInterfaceThread(name);
+  std::optional<PlatformError> first_failure;
+  std::vector<component::PassedOver> passed;
+  for (const std::string& registry : RegistrySearchPath()) {
+    const std::optional<RegistryEntry> entry = component::FindEntryIn(registry, name);
+    if (!entry) continue;
+    component::ServedClass served;
+    try {
+      served = component::ServeClass(*entry);
+    } catch (const PlatformError& error) {
+      if (!first_failure) first_failure = error;
+      passed.push_back({registry, error.what()});
+      continue;
+    }
+    if (!passed.empty()) component::ReportPassedOver(name, passed, registry, *entry);
+    return std::make_unique<component::LoadedInstance>(served.factory->CreateInstance(),
+                                                       std::move(served.module));
+  }
+  if (first_failure) throw *first_failure;
+  component::NotRegistered(name);
+}
+
+std::optional<std::string> EntryLoadFault(const RegistryEntry& entry) {
+  try {
+    component::ServeClass(entry);
+  } catch (const PlatformError& error) {
+    return error.what();
+  }
+  return std::nullopt;
 }
 
 }  // namespace host

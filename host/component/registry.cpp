@@ -338,21 +338,56 @@ std::vector<RegistryEntry> ReadRegistry(RegistryScope scope) {
 
 std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid) {
   for (const std::string& path : RegistrySearchPath()) {
-    const std::optional<QJsonObject> root = ReadDocument(path);
-    if (!root) continue;
-    const QJsonObject classes = Classes(*root);
-    std::optional<RegistryEntry> found;
-    for (auto it = classes.begin(); it != classes.end(); ++it) {
-      if (SameName(it.key(), progid)) {
-        if (!found) found = EntryOf(path, it.key(), it.value());
-      } else if (const auto fault = EntryFault(it.key(), it.value())) {
-        ReportSkipped(path, *fault);
-      }
-    }
-    if (found) return found;
+    if (auto found = component::FindEntryIn(path, progid)) return found;
   }
   return std::nullopt;
 }
+
+std::vector<RegistryListing> ListRegistries() {
+  std::vector<RegistryListing> listings;
+  for (const std::string& path : RegistrySearchPath()) {
+    RegistryListing& listing = listings.emplace_back();
+    listing.path = path;
+    std::optional<QJsonObject> root;
+    try {
+      root = ReadDocument(path);
+    } catch (const PlatformError& error) {
+      listing.exists = true;
+      listing.error = error.what();
+      continue;
+    }
+    if (!root) continue;
+    listing.exists = true;
+    const QJsonObject classes = Classes(*root);
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+      if (const auto fault = EntryFault(it.key(), it.value())) {
+        listing.damaged.push_back(*fault);
+      } else {
+        listing.entries.push_back(EntryOf(path, it.key(), it.value()));
+      }
+    }
+  }
+  return listings;
+}
+
+namespace component {
+
+std::optional<RegistryEntry> FindEntryIn(const std::string& registry, const std::string& progid) {
+  const std::optional<QJsonObject> root = ReadDocument(registry);
+  if (!root) return std::nullopt;
+  const QJsonObject classes = Classes(*root);
+  std::optional<RegistryEntry> found;
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if (SameName(it.key(), progid)) {
+      if (!found) found = EntryOf(registry, it.key(), it.value());
+    } else if (const auto fault = EntryFault(it.key(), it.value())) {
+      ReportSkipped(registry, *fault);
+    }
+  }
+  return found;
+}
+
+}  // namespace component
 
 namespace component {
 namespace {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -237,7 +239,8 @@ TEST(SystemRegistry, LiesBeneathTheUsersAndIsWrittenWithSystem) {
   EXPECT_FALSE(QFile::exists(under(home)));
   EXPECT_NE(host::CreateControl(kProgId.toStdU16String()), nullptr);
 
-  // The user's entry for the same identifier is the one that counts.
+  // A user's entry whose library is gone does not hide the system's working one; with the
+  // system's gone too, the user's entry's failure is the one reported.
   QDir().mkpath(home + "/scrivet");
   QFile user(under(home));
   ASSERT_TRUE(user.open(QIODevice::WriteOnly));
@@ -245,13 +248,14 @@ TEST(SystemRegistry, LiesBeneathTheUsersAndIsWrittenWithSystem) {
              kClassId.toUtf8() +
              R"(", "library": "/gone/libscrivet.so", "threading": "Apartment"}}})");
   user.close();
-  EXPECT_EQ(component_test::ErrorOf([] { host::CreateControl(u"Scrivet_Control_Demo.Scrivet"); }),
-            "Cannot load the control library /gone/libscrivet.so: the file does not exist");
+  EXPECT_NE(host::CreateControl(kProgId.toStdU16String()), nullptr);
   // And removing the system's entry leaves the user's alone.
   const Finished removed = RunProgram(kRegister, {"--system", "--unregister", kProgId}, tool_env);
   EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
   EXPECT_TRUE(host::ReadRegistry(host::RegistryScope::kSystem).empty());
   EXPECT_EQ(host::ReadRegistry().size(), 1u);
+  EXPECT_EQ(component_test::ErrorOf([] { host::CreateControl(u"Scrivet_Control_Demo.Scrivet"); }),
+            "Cannot load the control library /gone/libscrivet.so: the file does not exist");
 
   // With SCRIVET_REGISTRY set, it is the only registry.
   const ScopedEnvironment own{{"SCRIVET_REGISTRY", QFile::encodeName(dir.filePath("own.json"))}};
@@ -259,6 +263,135 @@ TEST(SystemRegistry, LiesBeneathTheUsersAndIsWrittenWithSystem) {
             std::vector<std::string>{dir.filePath("own.json").toStdString()});
   EXPECT_EQ(host::RegistryPath(host::RegistryScope::kSystem),
             dir.filePath("own.json").toStdString());
+}
+
+// A user's registry and a system registry beneath it, in a temporary folder, for the tools.
+class TwoRegistries {
+ public:
+  TwoRegistries() {
+    QDir().mkpath(user_folder());
+    QDir().mkpath(system_folder());
+    env_.remove("SCRIVET_REGISTRY");
+    env_.insert("XDG_CONFIG_HOME", dir_.filePath("home"));
+    env_.insert("XDG_CONFIG_DIRS", dir_.filePath("etc") + ":" + dir_.filePath("empty"));
+    env_.insert("QT_QPA_PLATFORM", "offscreen");
+  }
+  QString user() const { return user_folder() + "/registry.json"; }
+  QString system() const { return system_folder() + "/registry.json"; }
+  QString unused() const { return dir_.filePath("empty/scrivet/registry.json"); }
+  QString File(const QString& name) const { return dir_.filePath(name); }
+  const QProcessEnvironment& env() const { return env_; }
+  // Writes the control's entry naming library into the registry file.
+  static void WriteEntry(const QString& registry, const QString& library) {
+    QFile file(registry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {"clsid": ")" +
+        kClassId.toUtf8() + R"(", "library": ")" + library.toUtf8() +
+        R"(", "threading": "Apartment"}}})");
+  }
+
+ private:
+  QString user_folder() const { return dir_.filePath("home/scrivet"); }
+  QString system_folder() const { return dir_.filePath("etc/scrivet"); }
+  QTemporaryDir dir_;
+  QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+};
+
+// A library that is gone, a file that is no library, a library without the exports: each is
+// passed over for the system's working entry, named once on standard error however many
+// controls the program makes, and the programs succeed.
+TEST(StaleEntries, AreForgivenForALaterRegistrysWorkingEntryAndNamedOnce) {
+  struct Case {
+    const char* name;
+    QString library;  // "" for a text file in the library's place
+    const char* why;
+  };
+  const TwoRegistries registries;
+  const QString text_file = registries.File("text.so");
+  QFile text(text_file);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a library\n");
+  text.close();
+  const Case cases[] = {
+      {"gone", registries.File("gone/libscrivet.so"), "the file does not exist"},
+      {"damaged", text_file, "it is not a library (not an ELF file)"},
+      {"no exports", QString::fromStdString(component_test::kNoExports),
+       "it does not export DllRegisterServer"},
+  };
+  const Finished registered =
+      RunProgram(kRegister, {"--system", QString::fromStdString(kLibrary)}, registries.env());
+  ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoRegistries::WriteEntry(registries.user(), c.library);
+    const Finished batch = RunProgram(kRender, {"--batch", "-"}, registries.env(), 20000,
+                                      {R"({"set": [["Caption", "one"]], "get": ["Caption"]})"
+                                       "\n"
+                                       R"({"set": [["Caption", "two"]], "get": ["Caption"]})"
+                                       "\n"});
+    EXPECT_EQ(batch.status, 0) << batch.err.toStdString();
+    EXPECT_EQ(batch.out.count("\"status\":0"), 2) << batch.out.toStdString();
+    const QString passed = "scrivet-render: passed over the entry of " + kProgId + " in " +
+                           registries.user() + ": Cannot load the control library " + c.library;
+    EXPECT_EQ(batch.err.count(passed), 1) << batch.err.toStdString();
+    EXPECT_TRUE(batch.err.contains(c.why)) << batch.err.toStdString();
+    EXPECT_TRUE(batch.err.contains("using the one in " + registries.system() + " (" +
+                                   QString::fromStdString(kLibrary) + ")"))
+        << batch.err.toStdString();
+    EXPECT_EQ(batch.err.count('\n'), 1) << batch.err.toStdString();
+  }
+  // A working entry of the user's is used without a word.
+  TwoRegistries::WriteEntry(registries.user(), QString::fromStdString(kLibrary));
+  const Finished quiet = RunProgram(kRender, {"--get", "Caption"}, registries.env());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+// --list: every registry in the order a lookup reads it, each entry with whether it loads and
+// which one programs use; a registry that cannot be read is listed with why, and the status
+// says so.
+TEST(RegistryList, ListsEveryRegistryInOrderWithWhetherEachEntryLoads) {
+  const TwoRegistries registries;
+  const QString library = QString::fromStdString(kLibrary);
+  const QString gone = registries.File("gone.so");
+  TwoRegistries::WriteEntry(registries.user(), gone);
+  TwoRegistries::WriteEntry(registries.system(), library);
+  const Finished listed = RunProgram(kRegister, {"--list"}, registries.env());
+  EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+  const QString entry = "  " + kProgId + " " + kClassId + " ";
+  EXPECT_EQ(listed.out, registries.user() + ":\n" + entry + gone +
+                            ": does not load: Cannot load the control library " + gone +
+                            ": the file does not exist\n" + registries.system() + ":\n" + entry +
+                            library + ": loads, in use\n" + registries.unused() + ": no file\n");
+
+  // Two working entries: the earlier hides the later.
+  TwoRegistries::WriteEntry(registries.user(), library);
+  const Finished both = RunProgram(kRegister, {"--list"}, registries.env());
+  EXPECT_TRUE(both.out.contains(entry + library + ": loads, in use\n" + registries.system() +
+                                ":\n" + entry + library + ": loads, hidden by the entry in " +
+                                registries.user() + "\n"))
+      << both.out.toStdString();
+
+  // A damaged registry is listed, the others still are, and the status is 1.
+  QFile damaged(registries.user());
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("{ not json");
+  damaged.close();
+  const Finished broken = RunProgram(kRegister, {"--list"}, registries.env());
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_TRUE(broken.out.startsWith(registries.user() + ": cannot be read: The registry file " +
+                                    registries.user() + " is damaged"))
+      << broken.out.toStdString();
+  EXPECT_TRUE(broken.out.contains(entry + library + ": loads, in use\n"))
+      << broken.out.toStdString();
+
+  for (const QStringList& args : {QStringList{"--list", "extra"},
+                                  {"--system", "--list"},
+                                  {"--list", "--describe", library}}) {
+    EXPECT_EQ(RunProgram(kRegister, args, registries.env()).status, 2)
+        << args.join(' ').toStdString();
+  }
 }
 
 }  // namespace

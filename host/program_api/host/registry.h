@@ -37,9 +37,25 @@ struct RegistryEntry {
 SCRIVET_PLATFORM_EXPORT std::vector<RegistryEntry> ReadRegistry(
     RegistryScope scope = RegistryScope::kUser);
 // The entry for the identifier (compared case-insensitively) in the first registry file of
-// RegistrySearchPath() that has one, if any. A damaged entry of another identifier does not
+// RegistrySearchPath() that has one, if any; CreateControl goes on to a later file's entry
+// when this one's library is gone or damaged. A damaged entry of another identifier does not
 // stop the lookup: it is named on standard error and passed over.
 SCRIVET_PLATFORM_EXPORT std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid);
+
+// One registry file as a lookup reads it.
+struct RegistryListing {
+  std::string path;
+  bool exists = false;
+  std::string error;                   // why the file cannot be read, when it cannot
+  std::vector<RegistryEntry> entries;  // its entries that can be read
+  std::vector<std::string> damaged;    // what is wrong with each entry that cannot
+};
+// Every registry file of RegistrySearchPath(), in that order, with its entries. Raises nothing
+// for a file that cannot be read: its listing says why.
+SCRIVET_PLATFORM_EXPORT std::vector<RegistryListing> ListRegistries();
+// Why the entry cannot create its control (its class identifier, its threading model, its
+// library, the library's class factory), or nothing when it can. Loads the library to ask it.
+SCRIVET_PLATFORM_EXPORT std::optional<std::string> EntryLoadFault(const RegistryEntry& entry);
 
 // Loads the library and calls its DllRegisterServer or DllUnregisterServer, which write the
 // scope's registry. Raises PlatformError with a clear description when it cannot be loaded,
