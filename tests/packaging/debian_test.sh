@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# debian_test.sh SOURCE_DIR WORK_DIR VERSION: makes the Debian packages with scripts/package.sh,
+# checks them with lintian (when it is installed) and checks what each holds; then installs
+# them for real with dpkg into a scratch root under WORK_DIR, never the machine's own: an
+# upgrade from the 1.1.0 package, a reinstall, removal and purge, each step checked by running
+# the installed scrivet-render and reading the root's system registry.
+#
+# dpkg runs the maintainer scripts outside the scratch root (--force-script-chrootless) with
+# DPKG_ROOT naming it, as they are written to be run; the programs find their libraries from
+# their own folder and Qt from the machine's.
+set -euo pipefail
+source_dir=$1
+work=$2
+version=$3
+rm -rf "$work"
+mkdir -p "$work"
+out=$work/out
+root=$work/root
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+arch=$(dpkg --print-architecture)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# --- the packages, as made
+packages=$("$source_dir/scripts/package.sh" "$out")
+debian_version=$(cd "$source_dir" && dpkg-parsechangelog -S Version)
+[[ ${debian_version%-*} == "$version" ]] ||
+  fail "debian/changelog names $debian_version, the project is $version"
+for name in libscrivet1 libscrivet-dev scrivet-tools scrivet-designer-plugin \
+  libscrivet1-dbgsym scrivet-tools-dbgsym scrivet-designer-plugin-dbgsym; do
+  grep -qx "$out/${name}_${debian_version}_$arch.deb" <<<"$packages" || fail "no package $name"
+done
+deb() { echo "$out/${1}_${debian_version}_${2:-$arch}.deb"; }
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; the overrides the packages carry say why they are right.
+  lintian --fail-on error,warning $(ls "$out"/*.deb) ||
+    fail "lintian reports the above"
+fi
+
+# holds PACKAGE PATH...: the package has every path.
+holds() {
+  local package=$1 contents
+  shift
+  contents=$(dpkg-deb -c "$(deb "$package")" | awk '{print $6}' | sed 's|^\./|/|')
+  for path; do
+    grep -qx "$path" <<<"$contents" || fail "$package lacks $path"
+  done
+}
+holds libscrivet1 /usr/lib/$triplet/libscrivetplatform.so.1 /usr/lib/$triplet/libscrivetcore.so.1 \
+  /usr/lib/$triplet/libscrivetwidgets.so.1 /usr/lib/$triplet/scrivet/libscrivet.so \
+  /usr/lib/$triplet/scrivet/libscrivetsvg.so /usr/share/doc/libscrivet1/copyright \
+  /usr/share/doc/libscrivet1/changelog.Debian.gz
+holds libscrivet-dev /usr/include/scrivet/host/component.h /usr/include/scrivet/widgets/scrivet_widget.h \
+  /usr/lib/$triplet/libscrivetplatform.so /usr/lib/$triplet/cmake/Scrivet/ScrivetConfig.cmake \
+  /usr/lib/$triplet/pkgconfig/scrivet.pc
+holds scrivet-tools /usr/bin/scrivet-render /usr/bin/scrivet-register /usr/bin/showlet \
+  /usr/share/man/man1/scrivet-render.1.gz /usr/share/man/man1/scrivet-register.1.gz \
+  /usr/share/man/man1/showlet.1.gz /usr/share/bash-completion/completions/scrivet-render \
+  /usr/share/scrivet/showlet.form /usr/share/doc/scrivet-tools/markup.md
+holds scrivet-designer-plugin /usr/lib/$triplet/qt6/plugins/designer/libscrivetdesigner.so
+
+# Dependencies found by dpkg-shlibdeps, the fonts that make every script and emoji render.
+depends=$(dpkg-deb -f "$(deb libscrivet1)" Depends)
+for dependency in libqt6core6 libqt6gui6 libelf1 'libstdc\+\+6' fonts-liberation; do
+  [[ $depends =~ (^|, )$dependency( |,|$) ]] || fail "libscrivet1 does not depend on $dependency: $depends"
+done
+recommends=$(dpkg-deb -f "$(deb libscrivet1)" Recommends)
+for font in fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
+  [[ $recommends == *"$font"* ]] || fail "libscrivet1 does not recommend $font: $recommends"
+done
+[[ $(dpkg-deb -f "$(deb scrivet-tools)" Depends) == *"libscrivet1 (= $debian_version)"* ]] ||
+  fail "scrivet-tools does not depend on its own libscrivet1"
+
+# --- a scratch root with an empty dpkg database
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/etc/xdg"
+touch "$root/var/lib/dpkg/status"
+dpkg_root() {
+  dpkg --root="$root" --log="$work/dpkg.log" --force-script-chrootless --force-depends \
+    --force-not-root "$@" >>"$work/dpkg.out" 2>&1 || {
+    tail -n 30 "$work/dpkg.out" >&2
+    fail "dpkg $*"
+  }
+}
+registry=$root/etc/xdg/scrivet/registry.json
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home XDG_CONFIG_DIRS=$root/etc/xdg
+unset SCRIVET_REGISTRY
+
+# renders STEP: the installed scrivet-render creates the control from the root's system
+# registry, whose one entry names the installed library.
+renders() {
+  local got
+  got=$("$root/usr/bin/scrivet-render" --set "Caption=<w=7>$1" --get Caption 2>"$work/render.err") ||
+    fail "after $1, scrivet-render failed: $(cat "$work/render.err")"
+  [[ $got == "Caption=<w=7>$1" ]] || fail "after $1, scrivet-render printed $got"
+  [[ ! -s $work/render.err ]] || fail "after $1, scrivet-render said: $(cat "$work/render.err")"
+  [[ $(grep -c '"library"' "$registry") == 1 ]] || fail "after $1 the registry is: $(cat "$registry")"
+  grep -q "\"library\": \"$root/usr/lib/$triplet/scrivet/libscrivet.so\"" "$registry" ||
+    fail "after $1 the registry names another library: $(cat "$registry")"
+}
+
+# The 1.1.0 package as cpack made it: one package "scrivet", the control in /usr/lib/scrivet,
+# and its maintainer scripts, which register the control there.
+old=$work/scrivet-1.1.0
+mkdir -p "$old/DEBIAN" "$old/usr/bin" "$old/usr/lib/scrivet" "$old/usr/lib/$triplet"
+dpkg-deb -x "$(deb libscrivet1)" "$work/new-lib"
+dpkg-deb -x "$(deb scrivet-tools)" "$work/new-tools"
+cp -a "$work/new-tools/usr/bin/." "$old/usr/bin/"
+cp -a "$work/new-lib/usr/lib/$triplet/." "$old/usr/lib/$triplet/"
+cp "$work/new-lib/usr/lib/$triplet/scrivet/libscrivet.so" "$old/usr/lib/scrivet/"
+cp "$source_dir/tests/packaging/scrivet-1.1.0/postinst" "$source_dir/tests/packaging/scrivet-1.1.0/prerm" \
+  "$old/DEBIAN/"
+cat >"$old/DEBIAN/control" <<CONTROL
+Package: scrivet
+Version: 1.1.0
+Architecture: $arch
+Maintainer: Scrivet developers <scrivet@localhost>
+Description: embeddable control that paints captions written in a tiny mark-up
+CONTROL
+dpkg-deb --root-owner-group -b "$old" "$work/scrivet_1.1.0_$arch.deb" >/dev/null
+dpkg_root -i "$work/scrivet_1.1.0_$arch.deb"
+grep -q "$root/usr/lib/scrivet/libscrivet.so" "$registry" || fail "1.1.0 did not register its control"
+
+# The upgrade: the transitional package brings in the split ones.
+new=("$(deb scrivet all)" "$(deb libscrivet1)" "$(deb scrivet-tools)" "$(deb libscrivet-dev)"
+  "$(deb scrivet-designer-plugin)")
+dpkg_root -i "${new[@]}"
+renders "the upgrade from 1.1.0"
+[[ ! -e $root/usr/lib/scrivet/libscrivet.so ]] || fail "the upgrade left the 1.1.0 control behind"
+
+# A reinstall, and then removal of every package: the control is unregistered.
+dpkg_root -i "${new[@]}"
+renders "a reinstall"
+dpkg_root -r scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools libscrivet1
+[[ ! -e $root/usr/bin/scrivet-render ]] || fail "dpkg -r left scrivet-render"
+[[ -f $registry ]] && grep -q '"library"' "$registry" && fail "dpkg -r left an entry: $(cat "$registry")"
+
+# Purge: nothing registered, so the folder goes.
+dpkg_root --purge scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools libscrivet1
+[[ ! -e $root/etc/xdg/scrivet ]] || fail "dpkg --purge left $(ls -A "$root/etc/xdg/scrivet")"
+
+# With another control registered, the purge leaves the registry and that entry alone.
+dpkg_root -i "${new[@]}"
+renders "installing again"
+other=$root/usr/lib/other/libother.so
+python3 - "$registry" "$other" <<'PY'
+import json, sys
+path, library = sys.argv[1:]
+registry = json.load(open(path))
+registry["classes"]["Other.Control"] = {
+    "clsid": "{11111111-2222-3333-4444-555555555555}", "library": library, "threading": "Apartment"}
+json.dump(registry, open(path, "w"), indent=4)
+PY
+dpkg_root --purge scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools libscrivet1
+[[ -f $registry ]] || fail "the purge removed a registry that still names another control"
+grep -q Other.Control "$registry" || fail "the purge lost the other control's entry"
+grep -q Scrivet_Control_Demo "$registry" && fail "the purge left the control's entry"
+
+echo "packages made, lintian clean, installed, upgraded, reinstalled, removed and purged in $root"
