@@ -75,6 +75,19 @@ done
 [[ $(dpkg-deb -f "$(deb scrivet-tools)" Depends) == *"libscrivet1 (= $debian_version)"* ]] ||
   fail "scrivet-tools does not depend on its own libscrivet1"
 
+# The installed binaries are stripped; their symbols are in the -dbgsym packages, found by
+# build identifier.
+dpkg-deb -x "$(deb scrivet-tools)" "$work/new-tools"
+dpkg-deb -x "$(deb libscrivet1)" "$work/new-lib"
+for binary in "$work/new-tools/usr/bin/scrivet-render" "$work/new-lib/usr/lib/$triplet/scrivet/libscrivet.so"; do
+  [[ -z $(readelf -S --wide "$binary" | grep -E '\.(debug_info|symtab) ') ]] || fail "$binary is not stripped"
+  build_id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
+  package=scrivet-tools-dbgsym
+  [[ $binary == *.so ]] && package=libscrivet1-dbgsym
+  [[ $(dpkg-deb -c "$(deb $package)") == *"usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"* ]] ||
+    fail "$package has no symbols for $binary"
+done
+
 # --- a scratch root with an empty dpkg database
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/etc/xdg"
 touch "$root/var/lib/dpkg/status"
@@ -106,8 +119,6 @@ renders() {
 # and its maintainer scripts, which register the control there.
 old=$work/scrivet-1.1.0
 mkdir -p "$old/DEBIAN" "$old/usr/bin" "$old/usr/lib/scrivet" "$old/usr/lib/$triplet"
-dpkg-deb -x "$(deb libscrivet1)" "$work/new-lib"
-dpkg-deb -x "$(deb scrivet-tools)" "$work/new-tools"
 cp -a "$work/new-tools/usr/bin/." "$old/usr/bin/"
 cp -a "$work/new-lib/usr/lib/$triplet/." "$old/usr/lib/$triplet/"
 cp "$work/new-lib/usr/lib/$triplet/scrivet/libscrivet.so" "$old/usr/lib/scrivet/"
