@@ -91,9 +91,12 @@ done
 # --- a scratch root with an empty dpkg database
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/etc/xdg"
 touch "$root/var/lib/dpkg/status"
+# dpkg installs as root: a user who is not runs it as root of a user namespace of its own.
+as_root=()
+[[ $(id -u) == 0 ]] || as_root=(unshare --map-root-user)
 dpkg_root() {
-  dpkg --root="$root" --log="$work/dpkg.log" --force-script-chrootless --force-depends \
-    --force-not-root "$@" >>"$work/dpkg.out" 2>&1 || {
+  "${as_root[@]}" dpkg --root="$root" --log="$work/dpkg.log" --force-script-chrootless \
+    --force-depends "$@" >>"$work/dpkg.out" 2>&1 || {
     tail -n 30 "$work/dpkg.out" >&2
     fail "dpkg $*"
   }
@@ -157,14 +160,14 @@ dpkg_root --purge scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools l
 dpkg_root -i "${new[@]}"
 renders "installing again"
 other=$root/usr/lib/other/libother.so
-python3 - "$registry" "$other" <<'PY'
-import json, sys
-path, library = sys.argv[1:]
-registry = json.load(open(path))
-registry["classes"]["Other.Control"] = {
-    "clsid": "{11111111-2222-3333-4444-555555555555}", "library": library, "threading": "Apartment"}
-json.dump(registry, open(path, "w"), indent=4)
-PY
+clsid=$(grep -o '"{[0-9A-F-]*}"' "$registry")
+cat >"$registry" <<JSON
+{"scrivet-registry": 1, "classes": {
+  "Scrivet_Control_Demo.Scrivet": {"clsid": $clsid,
+    "library": "$root/usr/lib/$triplet/scrivet/libscrivet.so", "threading": "Apartment"},
+  "Other.Control": {"clsid": "{11111111-2222-3333-4444-555555555555}",
+    "library": "$other", "threading": "Apartment"}}}
+JSON
 dpkg_root --purge scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools libscrivet1
 [[ -f $registry ]] || fail "the purge removed a registry that still names another control"
 grep -q Other.Control "$registry" || fail "the purge lost the other control's entry"
