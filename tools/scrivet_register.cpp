@@ -11,8 +11,8 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "host/application.h"
 #include "host/errors.h"
@@ -89,30 +89,44 @@ int Register(const std::string& path, host::RegistryScope scope) {
   return 0;
 }
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// Whether an entry loads, and for one that does, whether programs use it: the first entry of
-// an identifier that loads is the one they create the control from.
-std::string EntryState(const host::RegistryEntry& entry, const std::string& registry,
-                       std::vector<std::pair<std::string, std::string>>& used) {
-  if (const auto fault = host::EntryLoadFault(entry)) return "does not load: " + *fault;
-  const std::string key = Lowered(entry.progid);
-  for (const auto& [progid, where] : used) {
-    if (progid == key) return "loads, hidden by the entry in " + where;
+// What a lookup makes of the entries it meets, registry by registry, as --list shows them: the
+// first entry of an identifier that loads is the one programs use; a damaged entry stops the
+// lookup of its identifier, and a damaged file every lookup not yet answered.
+class LookupOrder {
+ public:
+  std::string StateOf(const host::RegistryEntry& entry, const std::string& registry) {
+    if (const auto fault = host::EntryLoadFault(entry)) return "does not load: " + *fault;
+    const std::string key = Lowered(entry.progid);
+    if (const auto decided = decided_.find(key); decided != decided_.end()) {
+      return "loads, " + decided->second;
+    }
+    if (!stopped_.empty()) return "loads, " + stopped_;
+    decided_[key] = "hidden by the entry in " + registry;
+    return "loads, in use";
   }
-  used.emplace_back(key, registry);
-  return "loads, in use";
-}
+  void DamagedEntry(const std::string& progid, const std::string& registry) {
+    decided_.try_emplace(Lowered(progid),
+                         "not reached: the lookup stops at the damaged entry in " + registry);
+  }
+  void DamagedFile(const std::string& registry) {
+    if (stopped_.empty()) stopped_ = "not reached: the lookup stops at the damaged " + registry;
+  }
+
+ private:
+  static std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  }
+  std::map<std::string, std::string> decided_;  // what a later entry of the identifier is
+  std::string stopped_;
+};
 
 // Every registry in the order a lookup reads it, each with its entries; 1 when one of them
 // cannot be read.
 int List() {
   int status = 0;
-  std::vector<std::pair<std::string, std::string>> used;  // identifier, registry
+  LookupOrder lookup;
   for (const host::RegistryListing& listing : host::ListRegistries()) {
     if (!listing.exists) {
       std::printf("%s: no file\n", listing.path.c_str());
@@ -120,17 +134,22 @@ int List() {
     }
     if (!listing.error.empty()) {
       std::printf("%s: cannot be read: %s\n", listing.path.c_str(), listing.error.c_str());
+      lookup.DamagedFile(listing.path);
       status = 1;
       continue;
     }
     std::printf("%s:%s\n", listing.path.c_str(),
                 listing.entries.empty() && listing.damaged.empty() ? " no entries" : "");
+    // A damaged entry stops its identifier's lookup wherever it lies in the file.
+    for (const host::DamagedRegistryEntry& damaged : listing.damaged) {
+      lookup.DamagedEntry(damaged.progid, listing.path);
+    }
     for (const host::RegistryEntry& entry : listing.entries) {
       std::printf("  %s %s %s: %s\n", entry.progid.c_str(), entry.class_id.c_str(),
-                  entry.library.c_str(), EntryState(entry, listing.path, used).c_str());
+                  entry.library.c_str(), lookup.StateOf(entry, listing.path).c_str());
     }
-    for (const std::string& damaged : listing.damaged) {
-      std::printf("  damaged: %s\n", damaged.c_str());
+    for (const host::DamagedRegistryEntry& damaged : listing.damaged) {
+      std::printf("  %s: damaged: %s\n", damaged.progid.c_str(), damaged.fault.c_str());
     }
   }
   return status;

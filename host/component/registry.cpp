@@ -361,7 +361,7 @@ std::vector<RegistryListing> ListRegistries() {
     const QJsonObject classes = Classes(*root);
     for (auto it = classes.begin(); it != classes.end(); ++it) {
       if (const auto fault = EntryFault(it.key(), it.value())) {
-        listing.damaged.push_back(*fault);
+        listing.damaged.push_back({it.key().toStdString(), *fault});
       } else {
         listing.entries.push_back(EntryOf(path, it.key(), it.value()));
       }

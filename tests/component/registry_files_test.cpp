@@ -373,18 +373,36 @@ TEST(RegistryList, ListsEveryRegistryInOrderWithWhetherEachEntryLoads) {
                                 registries.user() + "\n"))
       << both.out.toStdString();
 
-  // A damaged registry is listed, the others still are, and the status is 1.
-  QFile damaged(registries.user());
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write("{ not json");
-  damaged.close();
+  // A damaged entry stops the lookup of its identifier, a damaged file every lookup: the
+  // later working entry is listed as not reached, as programs do not reach it.
+  QFile user(registries.user());
+  ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+  user.write(R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {}}})");
+  user.close();
+  const Finished damaged_entry = RunProgram(kRegister, {"--list"}, registries.env());
+  EXPECT_EQ(damaged_entry.status, 0);
+  EXPECT_TRUE(damaged_entry.out.startsWith(
+      registries.user() + ":\n  " + kProgId + ": damaged: the entry " + kProgId +
+      " has no text \"clsid\"\n" + registries.system() + ":\n" + entry + library +
+      ": loads, not reached: the lookup stops at the damaged entry in " + registries.user() + "\n"))
+      << damaged_entry.out.toStdString();
+
+  ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+  user.write("{ not json");
+  user.close();
   const Finished broken = RunProgram(kRegister, {"--list"}, registries.env());
   EXPECT_EQ(broken.status, 1);
   EXPECT_TRUE(broken.out.startsWith(registries.user() + ": cannot be read: The registry file " +
                                     registries.user() + " is damaged"))
       << broken.out.toStdString();
-  EXPECT_TRUE(broken.out.contains(entry + library + ": loads, in use\n"))
+  EXPECT_TRUE(broken.out.contains(entry + library +
+                                  ": loads, not reached: the lookup stops at the damaged " +
+                                  registries.user() + "\n"))
       << broken.out.toStdString();
+  // Programs stop there too.
+  const Finished render = RunProgram(kRender, {"--get", "Caption"}, registries.env());
+  EXPECT_EQ(render.status, 1);
+  EXPECT_TRUE(render.err.contains("is damaged")) << render.err.toStdString();
 
   for (const QStringList& args : {QStringList{"--list", "extra"},
                                   {"--system", "--list"},

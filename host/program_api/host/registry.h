@@ -42,13 +42,18 @@ SCRIVET_PLATFORM_EXPORT std::vector<RegistryEntry> ReadRegistry(
 // stop the lookup: it is named on standard error and passed over.
 SCRIVET_PLATFORM_EXPORT std::optional<RegistryEntry> FindRegistryEntry(const std::string& progid);
 
+// An entry of a registry file that cannot be read, and what is wrong with it.
+struct DamagedRegistryEntry {
+  std::string progid;
+  std::string fault;
+};
 // One registry file as a lookup reads it.
 struct RegistryListing {
   std::string path;
   bool exists = false;
-  std::string error;                   // why the file cannot be read, when it cannot
-  std::vector<RegistryEntry> entries;  // its entries that can be read
-  std::vector<std::string> damaged;    // what is wrong with each entry that cannot
+  std::string error;                          // why the file cannot be read, when it cannot
+  std::vector<RegistryEntry> entries;         // its entries that can be read
+  std::vector<DamagedRegistryEntry> damaged;  // and those that cannot
 };
 // Every registry file of RegistrySearchPath(), in that order, with its entries. Raises nothing
 // for a file that cannot be read: its listing says why.
