@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUiLoader>
@@ -102,6 +104,44 @@ TEST(DesignerPlugin, AFormThatPlacesTheWidgetLoadsWithQUiLoader) {
   EXPECT_EQ(widget->borderStyle(), ScrivetWidget::Fixed_Single);
   EXPECT_TRUE(widget->wrapText());
   EXPECT_EQ(widget->accessibleName(), QStringLiteral("From a form"));
+}
+
+// A user's entry whose library is gone, above the system registry's working one: the plug-in
+// shows the working library's image and its widget creates the control from it.
+TEST(DesignerPlugin, PassesOverAUsersEntryWhoseLibraryIsGone) {
+  const QTemporaryDir dir;
+  const auto write_entry = [&](const QString& folder, const QByteArray& library) {
+    QDir().mkpath(dir.filePath(folder + "/scrivet"));
+    QFile file(dir.filePath(folder + "/scrivet/registry.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {"clsid": )"
+               R"("{0967AE54-E520-44BF-BC86-11976737E455}", "library": ")" +
+               library + R"(", "threading": "Apartment"}}})");
+  };
+  write_entry("home", QFile::encodeName(dir.filePath("gone/libscrivet.so")));
+  write_entry("etc", SCRIVET_LIBRARY);
+  const QByteArray registry = qgetenv("SCRIVET_REGISTRY");
+  const QByteArray home = qgetenv("XDG_CONFIG_HOME"), dirs = qgetenv("XDG_CONFIG_DIRS");
+  qunsetenv("SCRIVET_REGISTRY");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("home")));
+  qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath("etc")));
+  const auto restore = [&] {
+    qputenv("SCRIVET_REGISTRY", registry);
+    qputenv("XDG_CONFIG_HOME", home);
+    qputenv("XDG_CONFIG_DIRS", dirs);
+  };
+
+  QPluginLoader loader(QStringLiteral(SCRIVET_DESIGNER_PLUGIN));
+  QDesignerCustomWidgetInterface* designer =
+      loader.load() ? OnlyWidgetOf(loader.instance()) : nullptr;
+  const bool has_icon = designer != nullptr && !designer->icon().isNull();
+  QWidget form;
+  auto* widget = designer ? qobject_cast<ScrivetWidget*>(designer->createWidget(&form)) : nullptr;
+  const bool created = widget != nullptr && widget->isCreated();
+  restore();
+  ASSERT_NE(designer, nullptr) << loader.errorString().toStdString();
+  EXPECT_TRUE(has_icon);
+  EXPECT_TRUE(created);
 }
 
 }  // namespace

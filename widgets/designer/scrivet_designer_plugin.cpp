@@ -16,25 +16,39 @@
 namespace scrivet {
 namespace {
 
-// The toolbox image of the library registered for the control, as the classic toolboxes showed
-// it; no icon when nothing is registered or the library carries none.
-QIcon ToolboxIcon() {
-  try {
-    const auto entry = host::FindRegistryEntry("Scrivet_Control_Demo.Scrivet");
-    if (!entry) return {};
-    const auto resources = host::ReadModuleResources(entry->library);
-    const auto bitmap = resources.find(host::kToolboxBitmapResource);
-    if (bitmap == resources.end()) return {};
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bitmap->second.data()),
-                            static_cast<int>(bitmap->second.size()), "BMP")) {
-      return {};
-    }
-    return QIcon(QPixmap::fromImage(image));
-  } catch (const host::PlatformError& error) {
-    qWarning("Scrivet Designer plug-in: no toolbox image: %s", error.what());
+// The toolbox image in a control library, from its file.
+QIcon IconOf(const std::string& library) {
+  const auto resources = host::ReadModuleResources(library);
+  const auto bitmap = resources.find(host::kToolboxBitmapResource);
+  if (bitmap == resources.end()) return {};
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bitmap->second.data()),
+                          static_cast<int>(bitmap->second.size()), "BMP")) {
     return {};
   }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+// The toolbox image of the library registered for the control, as the classic toolboxes showed
+// it; no icon when nothing is registered or the library carries none. An entry whose library
+// cannot be read is passed over for a later registry's, as creating the control passes it over.
+QIcon ToolboxIcon() {
+  const QString control = QStringLiteral("Scrivet_Control_Demo.Scrivet");
+  std::string why;
+  for (const host::RegistryListing& listing : host::ListRegistries()) {
+    for (const host::RegistryEntry& entry : listing.entries) {
+      if (QString::fromStdString(entry.progid).compare(control, Qt::CaseInsensitive) != 0) {
+        continue;
+      }
+      try {
+        return IconOf(entry.library);
+      } catch (const host::PlatformError& error) {
+        why = error.what();
+      }
+    }
+  }
+  if (!why.empty()) qWarning("Scrivet Designer plug-in: no toolbox image: %s", why.c_str());
+  return {};
 }
 
 }  // namespace
