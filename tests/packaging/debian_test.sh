@@ -173,4 +173,6 @@ dpkg_root --purge scrivet scrivet-designer-plugin libscrivet-dev scrivet-tools l
 grep -q Other.Control "$registry" || fail "the purge lost the other control's entry"
 grep -q Scrivet_Control_Demo "$registry" && fail "the purge left the control's entry"
 
+# The packages stay for a look; their build folder (some 100 MB) goes.
+rm -rf "$out/scrivet-$version"
 echo "packages made, lintian clean, installed, upgraded, reinstalled, removed and purged in $root"
