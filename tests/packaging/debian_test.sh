@@ -72,6 +72,9 @@ recommends=$(dpkg-deb -f "$(deb libscrivet1)" Recommends)
 for font in fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
   [[ $recommends == *"$font"* ]] || fail "libscrivet1 does not recommend $font: $recommends"
 done
+# The loader's cache learns of the libraries by dpkg's trigger, not by a maintainer script.
+[[ $(dpkg-deb -I "$(deb libscrivet1)" triggers) == *"activate-noawait ldconfig"* ]] ||
+  fail "libscrivet1 does not trigger ldconfig"
 [[ $(dpkg-deb -f "$(deb scrivet-tools)" Depends) == *"libscrivet1 (= $debian_version)"* ]] ||
   fail "scrivet-tools does not depend on its own libscrivet1"
 
