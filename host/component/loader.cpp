@@ -134,11 +134,15 @@ void ReportPassedOver(const std::string& name, const std::vector<PassedOver>& pa
   const std::lock_guard lock(mutex);
   for (const PassedOver& entry : passed) {
     if (!reported.insert(entry.registry + '\n' + name).second) continue;
+    // The user's own entry is the user's to take out; another registry's is shown by --list.
+    const std::string remedy =
+        entry.registry == RegistryPath(RegistryScope::kUser)
+            ? "scrivet-register --unregister " + name + " takes it out of your registry"
+            : "scrivet-register --list shows every registry";
     std::fprintf(stderr,
-                 "%s: passed over the entry of %s in %s: %s; using the one in %s (%s). "
-                 "scrivet-register --unregister %s takes the entry out of the first.\n",
+                 "%s: passed over the entry of %s in %s: %s; using the one in %s (%s). %s.\n",
                  program_invocation_short_name, name.c_str(), entry.registry.c_str(),
-                 entry.why.c_str(), registry.c_str(), used.library.c_str(), name.c_str());
+                 entry.why.c_str(), registry.c_str(), used.library.c_str(), remedy.c_str());
   }
 }
 
