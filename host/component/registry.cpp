@@ -387,9 +387,6 @@ std::optional<RegistryEntry> FindEntryIn(const std::string& registry, const std:
   return found;
 }
 
-}  // namespace component
-
-namespace component {
 namespace {
 thread_local RegistryScope g_registration_scope = RegistryScope::kUser;
 }  // namespace
