@@ -73,6 +73,7 @@ expect "$default" "scrivet-render --set-file Caption=n" -- notes.txt
 expect "$default" "scrivet-render --format p" -- png pdf
 # Nothing to offer for a number.
 expect "$default" "scrivet-render --scale " --
+expect "$default" "scrivet-render --batch jobs.jsonl --jobs " --
 
 if ((failures)); then
     echo "$failures completion(s) wrong"
