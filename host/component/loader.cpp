@@ -6,11 +6,14 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "common/library_file.h"
 #include "component/component_internal.h"
@@ -26,6 +29,23 @@ std::map<std::string, std::weak_ptr<LoadedModule>>& Modules() {
   return modules;
 }
 
+// The same libraries by the file they were loaded from, its device and inode: one stat finds a
+// loaded library again, where its canonical path costs a readlink for every folder on the way.
+// A mapped file keeps its inode while it is loaded, so no other file can take it meanwhile.
+using FileIdentity = std::pair<dev_t, ino_t>;
+std::map<FileIdentity, std::weak_ptr<LoadedModule>>& ModulesByFile() {
+  static std::map<FileIdentity, std::weak_ptr<LoadedModule>> modules;
+  return modules;
+}
+
+// The identity of the file at path, or nothing for a name the platform cannot name (which is
+// never loaded) or a path with nothing there.
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (NameFault(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
 [[noreturn]] void CannotLoad(const std::string& path, const std::string& why) {
   throw PlatformError(
       ErrorNumber::kCannotCreateObject,
@@ -35,12 +55,19 @@ std::map<std::string, std::weak_ptr<LoadedModule>>& Modules() {
 }  // namespace
 
 std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
-  const std::string key = QFileInfo(PathText(path)).canonicalFilePath().toStdString();
+  const std::optional<FileIdentity> file = IdentityOf(path);
   std::lock_guard lock(g_modules_mutex);
   // A library already mapped was checked when it was loaded, and dlopen would not map it again:
   // a host that makes control after control (a batch) need not read the file each time.
+  if (file) {
+    if (auto loaded = ModulesByFile()[*file].lock()) return loaded;
+  }
+  const std::string key = QFileInfo(PathText(path)).canonicalFilePath().toStdString();
   if (!key.empty()) {
-    if (auto loaded = Modules()[key].lock()) return loaded;
+    if (auto loaded = Modules()[key].lock()) {
+      if (file) ModulesByFile()[*file] = loaded;
+      return loaded;
+    }
   }
   if (const auto fault = LibraryFault(path)) CannotLoad(path, fault->toStdString());
 
@@ -65,6 +92,7 @@ std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
   module->get_class_object = reinterpret_cast<DllGetClassObjectFn>(resolve("DllGetClassObject"));
   module->can_unload_now = reinterpret_cast<DllCanUnloadNowFn>(resolve("DllCanUnloadNow"));
   Modules()[key] = module;
+  if (file) ModulesByFile()[*file] = module;
   return module;
 }
 

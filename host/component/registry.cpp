@@ -15,11 +15,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "common/small_file.h"
 #include "component/component_internal.h"
@@ -83,6 +86,57 @@ std::optional<QJsonObject> ReadDocument(const std::string& path,
   }
   if (root.contains(QLatin1String("classes")) && !root.value(QLatin1String("classes")).isObject()) {
     Damaged(path, "\"classes\" is not an object");
+  }
+  return root;
+}
+
+// The registry's document as ReadDocument gives it, reused while the file is unchanged: a host
+// that makes control after control (a batch) would otherwise read and parse it for each. One stat
+// tells: the same file (a writer renames a new one into place, which is another inode), of the
+// same size and times. A file changed in the last second or two is read again every time: a change
+// made in place within one tick of the file system's clock keeps its times.
+std::optional<QJsonObject> ReadDocumentWhileUnchanged(const std::string& path) {
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const Identity& other) const {
+      const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+      };
+      return device == other.device && inode == other.inode && size == other.size &&
+             same(modified, other.modified) && same(changed, other.changed);
+    }
+  };
+  struct Kept {
+    Identity identity;
+    QJsonObject root;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Kept> kept;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadDocument(path);
+  const Identity now{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto it = kept.find(path); it != kept.end() && it->second.identity == now) {
+      return it->second.root;
+    }
+  }
+  // Read after the stat: a file replaced in between is kept under the old identity, which the
+  // next stat no longer finds.
+  std::optional<QJsonObject> root = ReadDocument(path);
+  // The times count whole seconds here: the file's newest one ends a second later.
+  const auto newest = std::chrono::system_clock::from_time_t(
+      std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) + 1);
+  const bool settled = newest + std::chrono::seconds(1) <= std::chrono::system_clock::now();
+  const std::lock_guard lock(mutex);
+  if (root && settled) {
+    kept[path] = Kept{now, *root};
+  } else {
+    kept.erase(path);
   }
   return root;
 }
@@ -373,7 +427,7 @@ std::vector<RegistryListing> ListRegistries() {
 namespace component {
 
 std::optional<RegistryEntry> FindEntryIn(const std::string& registry, const std::string& progid) {
-  const std::optional<QJsonObject> root = ReadDocument(registry);
+  const std::optional<QJsonObject> root = ReadDocumentWhileUnchanged(registry);
   if (!root) return std::nullopt;
   const QJsonObject classes = Classes(*root);
   std::optional<RegistryEntry> found;

@@ -57,13 +57,15 @@ Temporary CreateBeside(const std::string& path, mode_t mode, const std::string& 
 }
 
 // The file a name finally stands for: a symbolic link's target is written, not the link, also
-// when the target does not exist yet (as a shell's redirection would create it).
-std::string Resolved(const std::string& named) {
+// when the target does not exist yet (as a shell's redirection would create it). exists says
+// whether there is a file there, and found is what it is: the last look at the path, which is no
+// link, tells as much as a stat of it would.
+std::string Resolved(const std::string& named, bool& exists, struct stat& found) {
   std::string path = named;
   for (int hops = 0; hops < 40; ++hops) {  // the system's own bound on a chain of links
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(link.st_size) + 1, '\0');
+    exists = ::lstat(path.c_str(), &found) == 0;
+    if (!exists || !S_ISLNK(found.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(found.st_size) + 1, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) CannotWrite(named, std::strerror(errno));
     target.resize(static_cast<std::size_t>(length));
@@ -82,10 +84,10 @@ std::string Resolved(const std::string& named) {
 void WriteFileAtomically(const std::string& named, std::string_view bytes) {
   // The system would take the name up to a U+0000 and replace another file.
   CheckPathIsText(named);
-  const std::string path = Resolved(named);
-  // Renaming over a device or FIFO would replace it.
+  bool exists = false;
   struct stat target {};
-  const bool exists = ::stat(path.c_str(), &target) == 0;
+  const std::string path = Resolved(named, exists, target);
+  // Renaming over a device or FIFO would replace it.
   if (exists && !S_ISREG(target.st_mode)) {
     CannotWrite(named, S_ISDIR(target.st_mode) ? "it is a directory" : "it is not a regular file");
   }

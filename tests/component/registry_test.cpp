@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "component_test_env.h"
@@ -72,6 +74,41 @@ TEST(Registration, RoundTripsThroughTheRegistryFile) {
             "ActiveX component can't create object: Scrivet_Control_Demo.Scrivet is not "
             "registered in " +
                 registry.path().toStdString());
+}
+
+// A host that makes control after control reuses the registry it read while the file stays as it
+// was; a registry changed in place or replaced by a rename is read again at once.
+TEST(Registration, AReusedRegistryIsReadAgainOnceChanged) {
+  TempRegistry registry;
+  const auto entry = [](const QByteArray& threading) {
+    return R"({"scrivet-registry": 1, "classes": {"Scrivet_Control_Demo.Scrivet": {"clsid": ")" +
+           QByteArray::fromStdString(kClassId) + R"(", "library": ")" +
+           QByteArray::fromStdString(kLibrary) + R"(", "threading": ")" + threading + R"("}}})";
+  };
+  const struct {
+    const char* name;
+    bool renamed;
+  } changes[] = {{"changed in place", false}, {"replaced by a rename", true}};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    registry.Write(entry("Apartment"));
+    // Only a file that has not changed for a second or two is reused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_NE(host::CreateControl(kProgId), nullptr);
+    ASSERT_NE(host::CreateControl(kProgId), nullptr);  // from the registry read before
+    if (change.renamed) {
+      const QString beside = registry.path() + ".new";
+      QFile file(beside);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(entry("Free"));
+      file.close();
+      ASSERT_EQ(::rename(beside.toUtf8().constData(), registry.path().toUtf8().constData()), 0);
+    } else {
+      registry.Write(entry("Free"));
+    }
+    EXPECT_NE(ErrorOf([] { host::CreateControl(kProgId); }).find("the threading model \"Free\""),
+              std::string::npos);
+  }
 }
 
 TEST(Registration, RegistryPathFollowsTheEnvironment) {
