@@ -63,17 +63,19 @@ struct HandleTable {
     return &slot.object;
   }
 
-  void Remove(std::uintptr_t handle) {
-    Object* object = Find(handle);
-    if (!object) return;
-    *object = std::monostate{};
+  // Frees the slot of a live object, found by Find(handle).
+  void Remove(std::uintptr_t handle, Object& object) {
+    object = std::monostate{};
     free_slots.push_back(static_cast<std::uint32_t>(handle & kSlotMask));
   }
 };
 
+// Made before any code runs rather than on first use, so that the calls made for every run find
+// it without a check that it is made.
+constinit HandleTable g_table;
+
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  return g_table;
 }
 
 constexpr int kLogPixelsX = 88;
@@ -93,7 +95,7 @@ Hdc RegisterSurface(DeviceContext* surface) {
 void UnregisterSurface(Hdc dc) {
   auto& table = Table();
   if (Object* object = table.Find(dc); object && std::holds_alternative<DeviceContext*>(*object)) {
-    table.Remove(dc);
+    table.Remove(dc, *object);
   }
 }
 
@@ -149,7 +151,7 @@ bool DeleteObject(Hgdiobj object) {
   if (!found || !std::holds_alternative<gdi::LazyFont>(*found)) {
     return false;
   }
-  table.Remove(object);
+  table.Remove(object, *found);
   --table.live_fonts;
   return true;
 }
