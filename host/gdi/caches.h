@@ -56,9 +56,10 @@ inline size_t HashBytes(const void* data, std::size_t size, size_t hash) {
     hash = MixHash(hash, word);
   }
   if (size > 0) {
-    std::uint64_t word = std::uint64_t(size) << 56;
-    for (std::size_t i = 0; i < size; ++i) word ^= std::uint64_t(bytes[i]) << (8 * i);
-    hash = MixHash(hash, word);
+    // The last bytes in one word, copied at once, and their count in its top byte.
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, size);
+    hash = MixHash(hash, word ^ (std::uint64_t(size) << 56));
   }
   return hash;
 }
