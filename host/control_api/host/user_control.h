@@ -87,7 +87,7 @@ class SCRIVET_PLATFORM_EXPORT UserControl {
 
  private:
   // Siting the control and reaching its surface are the container's and the programs' business,
-  // never the control's: they go through host/control_hosting.h.
+  // never the control's: they go through the platform's ControlHosting (surface/control_hosting.h).
   friend class ControlHosting;
   void AttachSite(Site* site);
 
