@@ -26,13 +26,8 @@ const QString kCaption = QStringLiteral(
     "Caption=<x=300><y=600><z=16>Sans <i>italic</i> <w=7>bold <f=Liberation Serif>serif "
     "<f=Liberation Mono>mono<w=4> <u>under</u>");
 
-class PictureOptions : public ::testing::Test {
+class PictureOptions : public component_test::RegisteredToolTest {
  protected:
-  void SetUp() override {
-    const Finished registered = component_test::RunTool(
-        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
-    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
-  }
   Finished Render(const QStringList& args, const QByteArray& input = {},
                   const QString& source_date = QString()) {
     QProcessEnvironment env = component_test::ToolEnvironment(registry_.path());
@@ -52,8 +47,6 @@ class PictureOptions : public ::testing::Test {
     EXPECT_TRUE(info.waitForFinished(30000));
     return QString::fromUtf8(info.readAllStandardOutput());
   }
-
-  component_test::TempRegistry registry_;
 };
 
 // What a document's bytes are, as a reader tells from their start.

@@ -28,14 +28,8 @@ namespace {
 using component_test::Finished;
 using component_test::ProgramInput;
 
-class RenderTool : public ::testing::Test {
+class RenderTool : public component_test::RegisteredToolTest {
  protected:
-  void SetUp() override {
-    const Finished registered = component_test::RunTool(
-        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
-    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
-  }
-
   Finished Render(const QStringList& args, const ProgramInput& input = {}) {
     return component_test::RunTool(SCRIVET_RENDER, args, registry_.path(), input);
   }
@@ -55,8 +49,6 @@ class RenderTool : public ::testing::Test {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
   }
-
-  component_test::TempRegistry registry_;
 };
 
 constexpr char kTry[] = "Try 'scrivet-render --help' for more information.\n";

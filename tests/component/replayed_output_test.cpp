@@ -23,12 +23,11 @@ const QString kCaption = QStringLiteral(
     "Caption=<t=12><r=900><y=3000>Scrivet credit line<r=200><x=1537.5><y=1680><w=7>This<w=4> "
     "<i>is</i> <u>a</u> <t=qbcolor(13)>demo!");
 
-class ReplayedOutput : public ::testing::Test {
+class ReplayedOutput : public component_test::RegisteredToolTest {
  protected:
   void SetUp() override {
-    const Finished registered = component_test::RunTool(
-        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
-    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+    RegisteredToolTest::SetUp();
+    if (HasFatalFailure()) return;
     // A small picture in the top-left corner: yellow, so that its pixels are told from text.
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(255, 255, 0));
@@ -45,8 +44,6 @@ class ReplayedOutput : public ::testing::Test {
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
   }
   QString Path(const QString& name) const { return registry_.folder() + "/" + name; }
-
-  component_test::TempRegistry registry_;
 };
 
 // The box around the text's ink: pixels that are neither background, picture nor the border

@@ -19,13 +19,8 @@ namespace {
 
 using component_test::Finished;
 
-class Scripts : public ::testing::Test {
+class Scripts : public component_test::RegisteredToolTest {
  protected:
-  void SetUp() override {
-    const Finished registered = component_test::RunTool(
-        SCRIVET_REGISTER, {QString::fromStdString(component_test::kLibrary)}, registry_.path());
-    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
-  }
   QString Path(const QString& name) const { return registry_.folder() + "/" + name; }
   // Runs one batch line a job, each {"set": [["Caption", CAPTION]], "out": FILE, "scale": K};
   // every job must succeed.
@@ -47,8 +42,6 @@ class Scripts : public ::testing::Test {
       ASSERT_TRUE(result.contains("\"status\":0")) << result.toStdString();
     }
   }
-
-  component_test::TempRegistry registry_;
 };
 
 // The text pdftotext copies out of a PDF, without the bidirectional marks it wraps right-to-left
