@@ -405,6 +405,8 @@ class Batch {
   // A worker ended before its lines were answered: they are answered with how it ended.
   void Lost(Worker& worker) {
     ::close(worker.to), ::close(worker.from);
+    // A later pipe may get these numbers, and a worker forked then closes every other's ends.
+    worker.to = worker.from = -1;
     ::kill(worker.pid, SIGKILL);
     int status = 0;
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
