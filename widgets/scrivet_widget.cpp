@@ -138,16 +138,18 @@ struct ScrivetWidget::Private {
   // The control and the platform serve the thread that made the widget alone, as the control's
   // apartment threading model says. A call from another thread is refused here, before any of
   // the widget's own bookkeeping, which would otherwise race with that thread's; `refused`
-  // names the call in the warning ("Caption not assigned").
-  bool OnOwnThread(const QString& refused) const {
+  // names the call in the warning, the property's name in place of its "%1" ("%1 not
+  // assigned"): the text is made for a refusal only, not on every call of the widget's thread.
+  bool OnOwnThread(const char* refused, std::u16string_view property = {}) const {
     if (QThread::currentThread() == thread) return true;
-    qWarning("ScrivetWidget: %s: it is called only from the thread that made it",
-             qPrintable(refused));
+    QString call = QString::fromLatin1(refused);
+    if (!property.empty()) call = call.arg(ToQString(property));
+    qWarning("ScrivetWidget: %s: it is called only from the thread that made it", qPrintable(call));
     return false;
   }
 
   host::Variant Get(Property property) const {
-    if (!OnOwnThread("reading " + ToQString(property.name())) || !created()) return {};
+    if (!OnOwnThread("reading %1", property.name()) || !created()) return {};
     try {
       return late->Get(dispids[property.index()]);
     } catch (const host::PlatformError& error) {
@@ -162,7 +164,7 @@ struct ScrivetWidget::Private {
   // repaint, or from inside a caption's colour tag), where a handler that assigned again would
   // start a second pass inside the first.
   void Let(Property property, host::Variant value) {
-    if (!OnOwnThread(ToQString(property.name()) + " not assigned") || !created()) return;
+    if (!OnOwnThread("%1 not assigned", property.name()) || !created()) return;
     ++depth;
     try {
       late->Let(dispids[property.index()], value);
