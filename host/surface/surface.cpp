@@ -1,7 +1,5 @@
 #include "surface/surface.h"
 
-#include "surface/replay_canvas.h"
-
 #include "common/units.h"
 #include "gdi/font_resolution.h"
 #include "gdi/handles.h"
