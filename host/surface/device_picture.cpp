@@ -82,8 +82,7 @@ void DevicePicture::Compose(const Surface& surface, const QRect& device) {
   QPainter& painter = Painter();
   painter.resetTransform();
   painter.setClipRect(device);
-  const OleColor back = surface.BackColor();
-  const QColor back_colour(int(back & 0xFF), int((back >> 8) & 0xFF), int(back >> 16));
+  const QColor back_colour = ToQColor(surface.BackColor());
   painter.fillRect(device, back_colour);
   painter.setTransform(to_device);
   if (!from_record_) {

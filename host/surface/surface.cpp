@@ -15,10 +15,6 @@ namespace {
   throw PlatformError(ErrorNumber::kInvalidPropertyValue, "Invalid property value");
 }
 
-QColor ToQColor(OleColor color) {
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
 }  // namespace
 
 Surface::Surface()

@@ -6,6 +6,7 @@
 // caption, and the border needs no repaint and survives Cls.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 
@@ -28,6 +29,11 @@
 namespace host {
 
 class ReplayCanvas;
+
+// A colour the surface keeps (0x00BBGGRR, as its properties take it), as Qt's.
+inline QColor ToQColor(OleColor color) {
+  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
 
 // What a picture of the surface has under the control's drawing: its background colour, or
 // nothing, so that the drawing can be laid over anything (the picture and the border stay).
