@@ -38,7 +38,9 @@ QByteArray WithSourceDate(QByteArray pdf) {
   // The writer (cairo) writes the date once, in the document's information, as
   // "/CreationDate (D:YYYYMMDDHHmmSS" and the zone. The entry is rewritten in place, blanks
   // filling what the new one leaves: every byte offset in the file's cross-reference table stays
-  // right, and blanks between a dictionary's entries mean nothing.
+  // right, and blanks between a dictionary's entries mean nothing. cairo's own creation-date
+  // setting is no way round this: cairo 1.16 writes that date without its "D:", and has no
+  // documented way to leave the date out.
   const QByteArray key = "/CreationDate (";
   const qsizetype start = pdf.indexOf(key);
   if (start < 0) return pdf;
