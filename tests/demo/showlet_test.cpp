@@ -183,11 +183,13 @@ TEST(ShowletCommandLine, StartUpErrorsWithoutADisplayEndTheProgram) {
   }
 }
 
-// A TCP listener for the X display 127.0.0.1:N on the first free N from 150: the system
-// completes every connection to it, and nobody ever answers one.
+// The X display 127.0.0.1:N on the first free N from 150, held for the test. Listening, the
+// system completes every connection to it and nobody ever answers one; only bound, it refuses
+// every connection, and no other program can start listening there meanwhile.
 class SilentDisplay {
  public:
-  SilentDisplay() {
+  enum class Mode { kListening, kRefusing };
+  explicit SilentDisplay(Mode mode) {
     for (number_ = 150; number_ < 250; ++number_) {
       socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in address{};
@@ -195,24 +197,21 @@ class SilentDisplay {
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
       if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-          ::listen(socket_, 8) == 0) {
+          (mode == Mode::kRefusing || ::listen(socket_, 8) == 0)) {
         return;
       }
       ::close(socket_);
     }
     socket_ = -1;
   }
-  ~SilentDisplay() { Close(); }
+  ~SilentDisplay() {
+    if (socket_ >= 0) ::close(socket_);
+  }
   SilentDisplay(const SilentDisplay&) = delete;
   SilentDisplay& operator=(const SilentDisplay&) = delete;
 
-  bool listening() const { return socket_ >= 0; }
+  bool held() const { return socket_ >= 0; }
   QString name() const { return QStringLiteral("127.0.0.1:%1").arg(number_); }
-  // Nothing listens there any more.
-  void Close() {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
-  }
 
  private:
   int number_ = 0;
@@ -226,11 +225,10 @@ TEST(WindowedPrograms, ADisplayThatIsNotThereOrDoesNotAnswerEndsThemWithTheReaso
 #ifdef SCRIVET_QT_WIDGET_EXAMPLE
   programs << QString::fromStdString(scrivet_test::BuildDir() + "/bin/scrivet-qt-widget");
 #endif
-  SilentDisplay silent;
-  ASSERT_TRUE(silent.listening());
-  SilentDisplay gone;
-  ASSERT_TRUE(gone.listening());
-  gone.Close();
+  const SilentDisplay silent(SilentDisplay::Mode::kListening);
+  ASSERT_TRUE(silent.held());
+  const SilentDisplay gone(SilentDisplay::Mode::kRefusing);
+  ASSERT_TRUE(gone.held());
   const struct {
     QString display;
     QString reason;
