@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "common/small_file.h"
 #include "host/errors.h"
@@ -79,6 +80,39 @@ std::string Resolved(const std::string& named, bool& exists, struct stat& found)
   CannotWrite(named, std::strerror(ELOOP));
 }
 
+// A file that is not there yet is written nameless in its folder (O_TMPFILE) and given its name
+// once whole: a reader never sees a part, a killed run leaves nothing behind, and the folder is
+// changed once instead of twice (a name made and then renamed), which in a batch of new pictures
+// is a sixth of a line's time. False when the system cannot (a file system or kernel without
+// O_TMPFILE, no /proc, the name taken meanwhile): the caller writes beside and renames instead.
+// A write or close that fails throws, and nothing is left.
+bool WriteNewFileNameless(const std::string& path, std::string_view bytes,
+                          const std::string& named) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    CannotWrite(named, std::strerror(error));
+  }
+  // Linking by the descriptor's name in /proc needs no privilege, as the empty path would.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // The close reports what a write left to the system could not store: the name goes again.
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    CannotWrite(named, std::strerror(error));
+  }
+  return true;
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& named, std::string_view bytes) {
@@ -91,6 +125,7 @@ void WriteFileAtomically(const std::string& named, std::string_view bytes) {
   if (exists && !S_ISREG(target.st_mode)) {
     CannotWrite(named, S_ISDIR(target.st_mode) ? "it is a directory" : "it is not a regular file");
   }
+  if (!exists && WriteNewFileNameless(path, bytes, named)) return;
   // A file that is replaced keeps its permissions; a new one gets the usual 0666 less the umask.
   const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
   const Temporary temporary = CreateBeside(path, mode, named);

@@ -542,6 +542,13 @@ TEST_F(RenderTool, OutputFilesAreWholeOrNotWritten) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "earlier");
     kept.close();
+    // A file that was not there is not there after it either (it is written nameless first).
+    const QString fresh = Path(option == "--out" ? "fresh.bmp" : "fresh.txt");
+    const Finished refused = Render(
+        {"-s", "Caption=<w=7>A long caption that makes a long trace", option, fresh}, {{}, 200});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "scrivet-render: Cannot write '" + fresh + "': File too large\n");
+    EXPECT_FALSE(QFile::exists(fresh));
   }
   QStringList after = Left();
   after.removeAll("kept.bmp");
