@@ -4,7 +4,9 @@ caption to a PNG, paired with pango-view rendering the same text in the same fac
 colours and turn to a PNG. The two are run in pairs, ROUNDS pairs, each first in every other
 pair, so that both see the same moments of a machine other work may share; the medians, their
 ratio and the median of the ratios within a pair are printed, with the CPU time and the peak
-resident memory (the kernel's count of the finished process) of each.
+resident memory (the kernel's count of the finished process) of each. Each round also runs
+qt_text_png, which draws the same text and saves it as a PNG with Qt alone: the floor of the
+peak memory of any program on Qt doing the job.
 
     bench/cold_start.py BUILD_DIR [ROUNDS] [--against OTHER_BUILD_DIR]
 
@@ -58,8 +60,12 @@ with tempfile.TemporaryDirectory() as folder:
         peer_env = base_env
         labels = ("scrivet-render --out x.png", "pango-view -o x.png       ")
 
-    cpu = {"ours": [], "peer": []}
-    peak = {"ours": [], "peer": []}  # kilobytes
+    # The floor of any program on Qt: the same text drawn and saved as a PNG by Qt alone.
+    floor = [os.path.join(arguments.build, "bin", "qt_text_png"), os.path.join(folder, "qt.png")]
+    floor_env = dict(base_env, XDG_RUNTIME_DIR=folder)
+
+    cpu = {"ours": [], "peer": [], "floor": []}
+    peak = {"ours": [], "peer": [], "floor": []}  # kilobytes
 
     def timed(command, env, side):
         # Wall time, and the CPU time of the process (user and system), which other work on the
@@ -87,6 +93,7 @@ with tempfile.TemporaryDirectory() as folder:
         else:
             b = timed(peer, peer_env, "peer")
             a = timed(ours, ours_env, "ours")
+        timed(floor, floor_env, "floor")
         ours_ms.append(a)
         peer_ms.append(b)
         ratios.append(a / b)
@@ -105,3 +112,7 @@ ours_peak = statistics.median(peak["ours"]) / 1024
 peer_peak = statistics.median(peak["peer"]) / 1024
 print(f"peak resident memory: ours {ours_peak:.1f} MiB, the peer's {peer_peak:.1f} MiB, ratio "
       f"{ours_peak / peer_peak:.2f}")
+floor_peak = statistics.median(peak["floor"]) / 1024
+print(f"Qt alone drawing the same text to a PNG (bench/qt_text_png): peak {floor_peak:.1f} MiB, "
+      f"{floor_peak / peer_peak:.2f} the peer's; ours is {ours_peak / floor_peak:.2f} of it")
+
