@@ -146,7 +146,8 @@ TEST_F(PictureOptions, TheSameCommandWritesTheSameBytes) {
     SCOPED_TRACE(suffix);
     for (const char* run : {"1", "2"}) {
       const QString name = QString("same-%1.%2").arg(run, suffix);
-      ASSERT_EQ(Render({"-s", kCaption, "--scale", "1.5", "-o", Path(name)}).status, 0);
+      const Finished rendered = Render({"-s", kCaption, "--scale", "1.5", "-o", Path(name)});
+      ASSERT_EQ(rendered.status, 0) << rendered.err.toStdString();
     }
     const QByteArray first = Read(QString("same-1.%1").arg(suffix));
     EXPECT_FALSE(first.isEmpty());
@@ -155,13 +156,14 @@ TEST_F(PictureOptions, TheSameCommandWritesTheSameBytes) {
   EXPECT_FALSE(PdfInfo("same-1.pdf").contains("CreationDate"))
       << PdfInfo("same-1.pdf").toStdString();
 
-  ASSERT_EQ(Render({"-s", kCaption, "-o", Path("dated.pdf")}, {}, "1700000000").status, 0);
+  const Finished dated = Render({"-s", kCaption, "-o", Path("dated.pdf")}, {}, "1700000000");
+  ASSERT_EQ(dated.status, 0) << dated.err.toStdString();
   EXPECT_TRUE(PdfInfo("dated.pdf")
                   .contains(QRegularExpression("CreationDate: +2023-11-14T22:13:20(Z|\\+00)")))
       << PdfInfo("dated.pdf").toStdString();
   const Finished bad = Render({"-s", kCaption, "-o", Path("bad.pdf")}, {}, "yesterday");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err,
+  EXPECT_EQ(bad.err.toStdString(),
             "scrivet-render: SOURCE_DATE_EPOCH is not a whole number of seconds since 1970: "
             "'yesterday'\n");
   EXPECT_FALSE(QFile::exists(Path("bad.pdf")));
