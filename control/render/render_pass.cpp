@@ -140,7 +140,9 @@ host::Hfont Scrivet::CreateRunFont() {
   const std::int32_t italic = host::ToFlag(font.Italic());
   const std::int32_t underline = host::ToFlag(font.Underline());
   const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
-  if (font.Name() != face_.name) face_ = FaceBytes{font.Name(), render::Utf8FromUtf16(font.Name())};
+  if (!render::SameText(font.Name(), face_.name)) {
+    face_ = FaceBytes{font.Name(), render::Utf8FromUtf16(font.Name())};
+  }
   constexpr std::int32_t kDefaultCharset = 1;
   constexpr std::int32_t kOutTtOnlyPrecis = 7;
   constexpr std::int32_t kClipLhAngles = 16;

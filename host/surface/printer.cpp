@@ -53,7 +53,7 @@ Pen Printer::Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view
 
 float Printer::TextWidth(const gdi::LazyFont& font, std::u16string_view text) const {
   if (text.empty()) return 0;  // the render pass measures an empty run at every turned tag
-  if (font.id() == last_line_font_ && text == last_line_) {
+  if (font.id() == last_line_font_ && SameText(text, last_line_)) {
     return PixelsToTwips(last_line_advance_);
   }
   double widest = 0;
