@@ -35,8 +35,8 @@ bool PenOnSurface(const InkLayer& ink, double pen_x, double pen_y) {
 
 }  // namespace
 
-Pen Printer::Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text,
-                   const QColor& colour, Pen pen) {
+Pen Printer::Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text, QRgb colour,
+                   Pen pen) {
   ForEachLine(
       BorrowQString(text),
       [&](const QString& line) {
@@ -71,11 +71,12 @@ float Printer::TextHeight(const gdi::LazyFont& font, std::u16string_view text) c
 }
 
 double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                          const QColor& colour, double pen_x, double pen_y) {
+                          QRgb colour, double pen_x, double pen_y) {
   if (text.isEmpty()) return 0;
   if (text.size() <= gdi::kPieceLength) {
     const double advance = PrintShortLine(ink, font, text, colour, pen_x, pen_y);
-    if (record_) record_->AddRun(font, text, colour, QPointF(pen_x, pen_y), advance);
+    if (record_)
+      record_->AddRun(font, text, QColor::fromRgb(colour), QPointF(pen_x, pen_y), advance);
     last_line_font_ = font.id();
     // Resized and copied into: assign() takes the string's general replace path, about 50
     // instructions more a line.
@@ -96,7 +97,7 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
     const double piece_advance = gdi::MeasureAdvance(resolved, piece);
     const QPointF piece_pen(pen_x + advance * dx, pen_y + advance * dy);
     PrintPiece(ink, font, piece, colour, piece_pen.x(), piece_pen.y(), piece_advance);
-    if (record_) record_->AddRun(font, piece, colour, piece_pen, piece_advance);
+    if (record_) record_->AddRun(font, piece, QColor::fromRgb(colour), piece_pen, piece_advance);
     advance += piece_advance;
     from += length;
   }
@@ -104,7 +105,7 @@ double Printer::PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QStrin
 }
 
 double Printer::PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                               const QColor& colour, double pen_x, double pen_y) {
+                               QRgb colour, double pen_x, double pen_y) {
   if (ink.IsNull()) return gdi::Advance(font, text);
   // A run whose pen lies on the surface is visible (or blank); any other is looked for only when
   // its extent can reach the surface.
@@ -118,30 +119,28 @@ double Printer::PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const Q
   // One lookup finds a run painted before and gives its advance as well. Drawing it wherever it
   // lies is exact: what falls off the surface is clipped.
   const gdi::PenPhase phase = gdi::PhaseOf(pen_x, pen_y);
-  if (const gdi::RunImage* run =
-          gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
+  if (const gdi::RunImage* run = gdi::FindOrMakeRunImage(font, text, colour, phase.x, phase.y)) {
     ink.DrawRunImage(*run, phase.base);
     return run->advance;
   }
   const double advance = gdi::Advance(font, text);
-  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, colour, advance);
+  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, QColor::fromRgb(colour), advance);
   return advance;
 }
 
-void Printer::PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                         const QColor& colour, double pen_x, double pen_y, double advance) {
+void Printer::PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text, QRgb colour,
+                         double pen_x, double pen_y, double advance) {
   if (ink.IsNull()) return;
   if (!PenOnSurface(ink, pen_x, pen_y) && !gdi::CanReach(font.Resolved(), pen_x, pen_y, advance,
                                                          QRectF(0, 0, ink.Width(), ink.Height()))) {
     return;
   }
   const gdi::PenPhase phase = gdi::PhaseOf(pen_x, pen_y);
-  if (const gdi::RunImage* run =
-          gdi::FindOrMakeRunImage(font, text, colour.rgb(), phase.x, phase.y)) {
+  if (const gdi::RunImage* run = gdi::FindOrMakeRunImage(font, text, colour, phase.x, phase.y)) {
     ink.DrawRunImage(*run, phase.base);
     return;
   }
-  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, colour, advance);
+  ink.PaintRun(font.Resolved(), QPointF(pen_x, pen_y), text, QColor::fromRgb(colour), advance);
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -24,10 +25,12 @@ struct Pen {
 
 class Printer {
  public:
-  // Prints the text from the pen, each line on its own: a line ends at CR LF, a lone CR or a
-  // lone LF, and the next starts at the left edge one line lower. Returns where the pen ends.
-  Pen Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text,
-            const QColor& colour, Pen pen);
+  // Prints the text from the pen in the opaque colour, each line on its own: a line ends at
+  // CR LF, a lone CR or a lone LF, and the next starts at the left edge one line lower. Returns
+  // where the pen ends. The colour is taken as the run cache keys it: a QColor would be
+  // converted back for every run.
+  Pen Print(InkLayer& ink, const gdi::LazyFont& font, std::u16string_view text, QRgb colour,
+            Pen pen);
   // Every line or piece printed from now on is also added to the record (null: none is kept).
   void SetRecord(DrawingRecord* record) { record_ = record; }
   // The advance of the widest line and the height of all lines, in twips.
@@ -36,12 +39,12 @@ class Printer {
 
  private:
   // Prints one line from the pen (pixels); returns its advance in pixels.
-  double PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                   const QColor& colour, double pen_x, double pen_y);
-  double PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                        const QColor& colour, double pen_x, double pen_y);
-  void PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text,
-                  const QColor& colour, double pen_x, double pen_y, double advance);
+  double PrintLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text, QRgb colour,
+                   double pen_x, double pen_y);
+  double PrintShortLine(InkLayer& ink, const gdi::LazyFont& font, const QString& text, QRgb colour,
+                        double pen_x, double pen_y);
+  void PrintPiece(InkLayer& ink, const gdi::LazyFont& font, const QString& text, QRgb colour,
+                  double pen_x, double pen_y, double advance);
 
   // The last short line printed, its font object (0 names none) and its advance: the render pass
   // measures the run it has just printed to move the pen along a turned baseline.

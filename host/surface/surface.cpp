@@ -80,7 +80,7 @@ void Surface::Print(std::u16string_view text) {
     return;
   }
   printed_since_cls_ = true;
-  const Pen end = printer_.Print(ink_, CurrentFont(), text, ToQColor(fore_color_), Pen{x_, y_});
+  const Pen end = printer_.Print(ink_, CurrentFont(), text, ToQRgb(fore_color_), Pen{x_, y_});
   x_ = end.x;
   y_ = end.y;
   Changed();

@@ -34,6 +34,10 @@ class ReplayCanvas;
 inline QColor ToQColor(OleColor color) {
   return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
+// The same colour as an opaque 32-bit ARGB value.
+inline QRgb ToQRgb(OleColor color) {
+  return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
 
 // What a picture of the surface has under the control's drawing: its background colour, or
 // nothing, so that the drawing can be laid over anything (the picture and the border stay).
