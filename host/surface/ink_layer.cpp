@@ -29,18 +29,20 @@ void DrawPart(QPainter& painter, const QImage& image, QPoint at, const QRect& ar
 
 void InkLayer::Clear() {
   ClearLeftovers();  // nothing drew over them since the pass before: that pass is gone too
-  // Runs printed over each other are cleared once where one's area holds another's.
+  // This pass's list becomes the leftovers, the lists trading places rather than their images
+  // moving one by one; what other ink met leaves it and is cleared, runs printed over each other
+  // once where one's area holds another's.
+  std::swap(leftovers_, placed_);
   cleared_.clear();
-  for (Placed& placed : placed_) {
-    if (placed.run != 0) {
-      leftovers_.push_back(std::move(placed));
-    } else if (std::none_of(cleared_.begin(), cleared_.end(),
-                            [&](const QRect& area) { return area.contains(placed.area); })) {
+  std::erase_if(leftovers_, [&](const Placed& placed) {
+    if (placed.run != 0) return false;
+    if (std::none_of(cleared_.begin(), cleared_.end(),
+                     [&](const QRect& area) { return area.contains(placed.area); })) {
       cleared_.push_back(placed.area);
       ClearArea(placed.area);
     }
-  }
-  placed_.clear();
+    return true;
+  });
   placed_bytes_ = 0;
   placed_bounds_ = QRect();
   alone_ = 0;
@@ -60,7 +62,7 @@ bool InkLayer::KeepLeftover(const QRect& area, std::uint64_t run) {
     return left.run == run && left.area == area;
   });
   if (same == leftovers_.end()) return false;
-  Append(std::move(*same));
+  Count(placed_.emplace_back(std::move(*same)));
   leftovers_.erase(same);
   return true;
 }
@@ -73,30 +75,29 @@ void InkLayer::ClearLeftoversMeeting(const QRect& area) {
   });
 }
 
-void InkLayer::Place(Placed&& placed, const gdi::RunImage* source) {
-  ClearLeftoversMeeting(placed.area);
+void InkLayer::Place(const gdi::RunImage& run, QPoint at, const QRect& area) {
+  ClearLeftoversMeeting(area);
   bool meets_ink = false;
-  if (Overlap(placed_bounds_, placed.area)) {
+  if (Overlap(placed_bounds_, area)) {
     for (Placed& earlier : placed_) {
-      if (!Overlap(earlier.area, placed.area)) continue;
+      if (!Overlap(earlier.area, area)) continue;
       meets_ink = true;
       // Blended over, even by the same run again: the pixels there are no one image's any more.
       if (earlier.run != 0) earlier.run = 0, --alone_;
       if (alone_ == 0) break;  // nothing left to learn from the rest
     }
   }
-  if (meets_ink) placed.run = 0;
-  placed.over_ink = meets_ink;
-  if (shown_) shown_->RunDrawn(ImageOf(placed), placed.at, meets_ink, source);
-  Append(std::move(placed));
+  if (shown_) shown_->RunDrawn(run.image, at, meets_ink, &run);
+  // Made in its place in the list: an image moved into it would cost calls into Qt, to make the
+  // new one and to destroy the one moved from.
+  Count(placed_.emplace_back(run.image, at, area, meets_ink ? 0 : run.serial, meets_ink));
   FoldIfLarge();
 }
 
-void InkLayer::Append(Placed&& placed) {
+void InkLayer::Count(const Placed& placed) {
   placed_bytes_ += placed.image.sizeInBytes();
   placed_bounds_ = United(placed_bounds_, placed.area);
   if (placed.run != 0) ++alone_;
-  placed_.push_back(std::move(placed));
 }
 
 void InkLayer::FoldIfLarge() {
@@ -162,7 +163,7 @@ void InkLayer::DrawRunImage(const gdi::RunImage& run, QPoint origin) {
   if (area.isEmpty()) return;
   // The last pass drew this very image here, and nothing has touched it since.
   if (KeepLeftover(area, run.serial)) return;
-  Place(Placed{run.image, at, area, run.serial}, &run);
+  Place(run, at, area);
 }
 
 void InkLayer::PaintRun(const gdi::ResolvedFont& font, QPointF pen, const QString& text,

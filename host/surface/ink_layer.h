@@ -77,11 +77,11 @@ class InkLayer {
   const QImage& ImageOf(const Placed& placed) const {
     return placed.image.isNull() ? folded_ : placed.image;
   }
-  // Draws a new image over the ink: the shown picture follows. `source` is the cached run the
-  // image is of, null for an image of no run.
-  void Place(Placed&& placed, const gdi::RunImage* source);
-  // Adds an image to this pass's list.
-  void Append(Placed&& placed);
+  // Draws a run's image over the ink with its top-left at `at`, covering `area`: the shown
+  // picture follows.
+  void Place(const gdi::RunImage& run, QPoint at, const QRect& area);
+  // Counts the image just added to this pass's list.
+  void Count(const Placed& placed);
   void ClearArea(const QRect& area);
   // Keeps the leftover of the same run at the same place, if there is one.
   bool KeepLeftover(const QRect& area, std::uint64_t run);
