@@ -92,14 +92,16 @@ class Scrivet : public host::UserControl {
   std::u16string strPicture;
   host::Flag bWrapRequested = host::kFalse;
 
-  // Not one of the control's members: the turn AdvancePen last moved the pen by, in tenths of a
-  // degree, with its cosine and sine, kept because a caption turns run after run by one angle.
+  // Not one of the control's members: the last two turns AdvancePen moved the pen by, in tenths
+  // of a degree, with their cosines and sines, the latest first, kept because a caption turns
+  // run after run by one angle, and often comes back to the one before (a rotated credit line
+  // before the turning sample line).
   struct Turn {
     std::int16_t tenths;
     double cos;
     double sin;
   };
-  Turn turn_{0, 1, 0};
+  Turn turns_[2] = {{0, 1, 0}, {0, 1, 0}};
   // Not a member either: the font name as the last run font was made with it, and its UTF-8
   // bytes, kept because every run font of a caption but those after a face tag has the same.
   struct FaceBytes {

@@ -2,6 +2,7 @@
 // run before the tag, find the closing bracket, apply the tag, advance the pen, release the font.
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "host/errors.h"
 #include "host/gdi.h"
@@ -163,13 +164,19 @@ void Scrivet::OutputRun(const std::u16string& strRun) {
 
 void Scrivet::AdvancePen(std::u16string_view strRun) {
   // A caption turns run after run by the same angle: its cosine and sine are worked out once.
-  if (intRotate != turn_.tenths) {
-    const double angle = intRotate / 10.0 * kRadiansPerDegree;
-    turn_ = Turn{intRotate, std::cos(angle), std::sin(angle)};
+  if (intRotate != turns_[0].tenths) {
+    if (intRotate == turns_[1].tenths) {
+      std::swap(turns_[0], turns_[1]);
+    } else {
+      const double angle = intRotate / 10.0 * kRadiansPerDegree;
+      turns_[1] = turns_[0];
+      turns_[0] = Turn{intRotate, std::cos(angle), std::sin(angle)};
+    }
   }
+  const Turn& turn = turns_[0];
   const double width = TextWidth(strRun);
-  SetCurrentX(ToSingle(width * turn_.cos + intLineStartX));
-  SetCurrentY(ToSingle(CurrentY() - width * turn_.sin));
+  SetCurrentX(ToSingle(width * turn.cos + intLineStartX));
+  SetCurrentY(ToSingle(CurrentY() - width * turn.sin));
   intLineStartX = host::CLng(static_cast<double>(CurrentX()));
 }
 
