@@ -56,9 +56,18 @@ inline size_t HashBytes(const void* data, std::size_t size, size_t hash) {
     hash = MixHash(hash, word);
   }
   if (size > 0) {
-    // The last bytes in one word, copied at once, and their count in its top byte.
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, size);
+    // The last bytes in one word, and their count in its top byte. A copy of a count of bytes
+    // not known here goes byte by byte: four or more are read as two four-byte words that may
+    // overlap, fewer as their first, middle and last byte, which between them hold every byte.
+    std::uint64_t word;
+    if (size >= 4) {
+      std::uint32_t low, high;
+      std::memcpy(&low, bytes, 4);
+      std::memcpy(&high, bytes + size - 4, 4);
+      word = low | std::uint64_t(high) << 32;
+    } else {
+      word = bytes[0] | std::uint64_t(bytes[size / 2]) << 8 | std::uint64_t(bytes[size - 1]) << 16;
+    }
     hash = MixHash(hash, word ^ (std::uint64_t(size) << 56));
   }
   return hash;
