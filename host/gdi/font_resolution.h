@@ -86,6 +86,9 @@ class LazyFont {
  public:
   // Cannot throw, so that the handle table makes it in place rather than in a copy.
   explicit LazyFont(FontKey&& key) noexcept : key_(std::move(key)), id_(next_id_++) {}
+  // The arguments of CreateFontA, the face copied straight into the key.
+  LazyFont(const std::array<std::int32_t, 13>& numbers, const char* face)
+      : key_{numbers, face}, id_(next_id_++) {}
 
   const FontKey& key() const { return key_; }
   std::uint64_t id() const { return id_; }

@@ -1,6 +1,7 @@
 // The graphics calls: font objects over resolved fonts, device contexts over surfaces.
 #include "host/gdi.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -34,21 +35,30 @@ struct HandleTable {
   std::vector<std::uint32_t> free_slots;
   std::size_t live_fonts = 0;
 
-  // The object made in a free slot; 0 when every slot is taken.
+  // The object made in a free slot; 0 when every slot is taken. It is made in its place: a font
+  // object's face is copied there once. Should making it fail (no memory for a long face), the
+  // slot stays free.
   template <typename T, typename... Args>
   std::uintptr_t Add(Args&&... args) {
+    const bool reused = !free_slots.empty();
     std::uint32_t index;
-    if (!free_slots.empty()) {
+    if (reused) {
       index = free_slots.back();
-      free_slots.pop_back();
     } else {
       if (slots.size() == kMaxSlots) return 0;
       index = static_cast<std::uint32_t>(slots.size());
       slots.emplace_back();
     }
     Slot& slot = slots[index];
+    try {
+      slot.object.template emplace<T>(std::forward<Args>(args)...);
+    } catch (...) {
+      slot.object.template emplace<std::monostate>();
+      if (!reused) slots.pop_back();
+      throw;
+    }
+    if (reused) free_slots.pop_back();
     ++slot.generation;
-    slot.object.emplace<T>(std::forward<Args>(args)...);
     return (slot.generation << kSlotBits) | index;
   }
 
@@ -117,21 +127,17 @@ Hfont CreateFontA(std::int32_t height, std::int32_t width, std::int32_t escapeme
                   std::int32_t underline, std::int32_t strike_out, std::int32_t char_set,
                   std::int32_t out_precision, std::int32_t clip_precision, std::int32_t quality,
                   std::int32_t pitch_and_family, const char* face_name) {
-  gdi::FontKey key{{height, width, escapement, orientation, weight, italic, underline, strike_out,
-                    char_set, out_precision, clip_precision, quality, pitch_and_family},
-                   face_name ? std::string(face_name) : std::string()};
-  const auto add = [&key] {
-    auto& table = Table();
-    const Hfont font = table.Add<gdi::LazyFont>(std::move(key));
-    if (font) ++table.live_fonts;
-    return font;
-  };
+  const std::array<std::int32_t, 13> numbers{
+      height,     width,    escapement,    orientation,    weight,  italic,          underline,
+      strike_out, char_set, out_precision, clip_precision, quality, pitch_and_family};
+  const char* const face = face_name ? face_name : "";
+  auto& table = Table();
+  const Hfont font = table.Add<gdi::LazyFont>(numbers, face);
+  if (font) ++table.live_fonts;
   // The traced arguments are copied only for an observer: a pass makes a font at every tag.
-  PlatformObserver* const observer = CurrentPlatformObserver();
-  if (!observer) return add();
-  const CreateFontArgs traced{key.numbers, key.face};
-  const Hfont font = add();
-  observer->OnCreateFont(traced, font);
+  if (PlatformObserver* const observer = CurrentPlatformObserver()) {
+    observer->OnCreateFont(CreateFontArgs{numbers, face}, font);
+  }
   return font;
 }
 
