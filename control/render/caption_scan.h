@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,13 +11,6 @@ namespace scrivet::render {
 
 // Position of the first `ch` at or after position `from`; 0 when there is none.
 std::size_t FindFrom(std::u16string_view text, char16_t ch, std::size_t from);
-
-// Whether two texts hold the same characters, compared as bytes: the standard comparison of
-// UTF-16 text goes character by character, and a pass compares the face name at every tag.
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 // The characters from position `first` to position `last`, both included; empty when
 // last < first.

@@ -141,7 +141,7 @@ host::Hfont Scrivet::CreateRunFont() {
   const std::int32_t italic = host::ToFlag(font.Italic());
   const std::int32_t underline = host::ToFlag(font.Underline());
   const std::int32_t strike_out = host::ToFlag(font.Strikethrough());
-  if (!render::SameText(font.Name(), face_.name)) {
+  if (!host::SameText(font.Name(), face_.name)) {
     face_ = FaceBytes{font.Name(), render::Utf8FromUtf16(font.Name())};
   }
   constexpr std::int32_t kDefaultCharset = 1;

@@ -3,7 +3,6 @@
 
 #include <QString>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,14 +18,6 @@ inline QString ToQString(std::u16string_view text) {
 inline QString BorrowQString(std::u16string_view text) {
   return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
                               static_cast<qsizetype>(text.size()));
-}
-
-// Whether two texts hold the same characters, compared as bytes: the standard comparison of
-// UTF-16 text goes character by character, and a printer compares the run it measures with the
-// one it has just printed.
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 // Whether two names are the same but for case, as Qt compares them, without copying either: late

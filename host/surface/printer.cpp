@@ -7,6 +7,7 @@
 #include "common/units.h"
 #include "gdi/run_cache.h"
 #include "gdi/text_advance.h"
+#include "host/runtime.h"
 #include "surface/drawing_record.h"
 #include "surface/ink_layer.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,28 @@
 #include "host/variant.h"
 
 namespace host {
+
+// Whether two texts hold the same characters, compared as bytes and, up to eight characters, as
+// two words from either end read in place: the standard comparison of UTF-16 text goes character
+// by character, and a pass compares a face name or a run at every tag.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  const std::size_t bytes = a.size() * sizeof(char16_t);
+  const auto same = [&](auto word) {  // the first and the last sizeof word bytes
+    decltype(word) x_first, x_last, y_first, y_last;
+    std::memcpy(&x_first, x, sizeof word);
+    std::memcpy(&y_first, y, sizeof word);
+    std::memcpy(&x_last, x + bytes - sizeof word, sizeof word);
+    std::memcpy(&y_last, y + bytes - sizeof word, sizeof word);
+    return x_first == y_first && x_last == y_last;
+  };
+  if (bytes > 16) return std::memcmp(x, y, bytes) == 0;
+  if (bytes >= 8) return same(std::uint64_t{});
+  if (bytes >= 4) return same(std::uint32_t{});
+  return bytes == 0 || same(std::uint16_t{});
+}
 
 inline constexpr int kMsgBoxCritical = 16;  // OK button with the critical-stop icon
 inline constexpr int kMsgBoxResultOk = 1;
