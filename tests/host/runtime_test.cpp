@@ -302,6 +302,22 @@ TEST(UCase, SameInEveryLocale) {
   }
 }
 
+// Texts of every length up to past the short forms, the same and with one character changed at
+// every place: the short forms read their words from both ends, which must between them see every
+// character.
+TEST(SameText, TellsEveryDifferenceAtEveryLength) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::u16string text(length, u'a');
+    EXPECT_TRUE(SameText(text, std::u16string(length, u'a'))) << length;
+    EXPECT_FALSE(SameText(text, std::u16string(length + 1, u'a'))) << length;
+    for (std::size_t place = 0; place < length; ++place) {
+      std::u16string other = text;
+      other[place] = u'\u0161';
+      EXPECT_FALSE(SameText(text, other)) << length << " " << place;
+    }
+  }
+}
+
 class RecordingObserver : public PlatformObserver {
  public:
   void OnMsgBox(std::u16string_view text, int buttons, std::u16string_view title) override {
