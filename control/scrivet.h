@@ -63,15 +63,15 @@ class Scrivet : public host::UserControl {
   void RenderPass(const std::u16string& strNewValue, std::u16string& caption);
   // Makes the font object for the next run from the font description, intWeight and intRotate.
   host::Hfont CreateRunFont();
-  // Prints one run at the pen, or hands a copy of it to PrintWrapped when wrapping is on.
-  void OutputRun(const std::u16string& strRun);
+  // Prints one run at the pen, or hands it to PrintWrapped when wrapping is on.
+  void OutputRun(std::u16string_view strRun);
   // Moves the pen along the rotated baseline past the run just painted.
   void AdvancePen(std::u16string_view strRun);
   // Carries out one upper-cased tag; a failure it does not report itself is thrown to the pass.
   TagOutcome ApplyTag(const std::u16string& strTag);
   void ApplyColourTag(std::u16string_view strTag);
   // Prints a run word by word, breaking lines at the right edge. Reports its own failures.
-  void PrintWrapped(const std::u16string& strText);
+  void PrintWrapped(std::u16string_view strText);
   void BreakLineUnlessFits(std::u16string_view strText);
   // Assigns the stored caption to the control's own Caption property.
   void ReRender();

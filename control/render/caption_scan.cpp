@@ -40,7 +40,7 @@ RunCut CutRun(std::u16string_view caption, std::size_t start, std::size_t opener
       const std::size_t next = FindFrom(caption, u'<', opener + 1);
       const std::size_t end = next == 0 ? caption.size() : next - 1;
       cut.text = Mid(caption, start, opener - 2);
-      cut.text += Mid(caption, opener, end);
+      cut.rest = Mid(caption, opener, end);
       cut.tag_opener = next;
       break;
     }

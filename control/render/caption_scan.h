@@ -26,11 +26,14 @@ enum class EscapeCase {
 // Classifies the "<" at `opener` (which is at least 2: a run stands before it).
 EscapeCase ClassifyEscape(std::u16string_view caption, std::size_t opener);
 
-// The run that ends at the "<" at `opener`, starting at `start` (start < opener).
+// The run that ends at the "<" at `opener`, starting at `start` (start < opener), as parts of
+// the caption: a run is mostly printed straight from it.
 struct RunCut {
   EscapeCase escape = EscapeCase::kPlainTag;
-  // The run's text as it is painted: an escaped opener's backslash is left out.
-  std::u16string text;
+  // The run's text as it is painted, `text` and then `rest`: an escaped opener's backslash is
+  // left out between them; `rest` is empty for the other runs.
+  std::u16string_view text;
+  std::u16string_view rest;
   // Where the tag that ends the run opens; 0 for an escaped run with no "<" after it, which is
   // the caption's last run.
   std::size_t tag_opener = 0;

@@ -28,9 +28,9 @@ void Scrivet::BreakLineUnlessFits(std::u16string_view strText) {
   if (reach > Width()) Print(u"\r\n");
 }
 
-void Scrivet::PrintWrapped(const std::u16string& strText) {
+void Scrivet::PrintWrapped(std::u16string_view strText) {
   RunMember(*this, Member::kCaption, [&] {
-    std::u16string text = strText;
+    std::u16string text(strText);
     if (!text.empty() && text.front() == u' ' && text != u" ") text.erase(0, 1);
     const std::u16string_view separator = text == u" " ? u"" : u" ";
 

@@ -90,21 +90,23 @@ void Scrivet::RenderPass(const std::u16string& strNewValue, std::u16string& capt
     render::RunFont run_font(*this, CreateRunFont());
     if (opener == 0) {
       // The final run is output even when empty, and is never escaped or advanced.
-      OutputRun(std::u16string(render::Mid(caption, start, caption.size())));
+      OutputRun(render::Mid(caption, start, caption.size()));
       return;
     }
 
-    std::u16string run;
+    // A view of the pass's own copy of the caption, which nothing changes while the pass runs.
+    std::u16string_view run;
     if (opener > start) {
-      render::RunCut cut = render::CutRun(caption, start, opener);
+      const render::RunCut cut = render::CutRun(caption, start, opener);
       if (cut.escape == render::EscapeCase::kEscapedOpener) {
         bEscapedAdvance = host::kTrue;
-        strEscapedRun = std::move(cut.text);
+        strEscapedRun.assign(cut.text);
+        strEscapedRun += cut.rest;
         OutputRun(strEscapedRun);
         // An escaped "<" with no "<" after it: that run was the caption's last.
         if (cut.tag_opener == 0) return;
       } else {
-        run = std::move(cut.text);
+        run = cut.text;
         OutputRun(run);
       }
       opener = cut.tag_opener;
@@ -154,7 +156,7 @@ host::Hfont Scrivet::CreateRunFont() {
                            kDefaultPitchAnyFamily, face_.utf8.c_str());
 }
 
-void Scrivet::OutputRun(const std::u16string& strRun) {
+void Scrivet::OutputRun(std::u16string_view strRun) {
   if (bWrapText == host::kTrue) {
     PrintWrapped(strRun);
   } else {

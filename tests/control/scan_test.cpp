@@ -49,7 +49,12 @@ TEST_P(CutRunTable, CutsTheRunBeforeTheOpener) {
   const std::size_t opener = FindFrom(c.caption, u'<', c.start);
   const RunCut cut = CutRun(c.caption, c.start, opener);
   EXPECT_EQ(cut.escape, c.escape);
-  EXPECT_EQ(cut.text, c.text);
+  // The painted text, its two parts joined.
+  EXPECT_EQ(std::u16string(cut.text) + std::u16string(cut.rest), c.text);
+  // Only an escaped opener's run is cut in two.
+  if (cut.escape != EscapeCase::kEscapedOpener) {
+    EXPECT_TRUE(cut.rest.empty());
+  }
   EXPECT_EQ(cut.tag_opener, c.tag_opener);
 }
 
