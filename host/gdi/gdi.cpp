@@ -188,7 +188,11 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
   const bool negative = (product < 0) != (c < 0);
   const std::uint64_t n = product < 0 ? std::uint64_t(-(product + 1)) + 1 : std::uint64_t(product);
   const std::uint64_t d = c < 0 ? std::uint64_t(-(std::int64_t(c))) : std::uint64_t(c);
-  const std::uint64_t q = (n + d / 2) / d;  // halves away from zero
+  // Halves away from zero; in 32 bits when both fit, as the font heights of every run font do,
+  // which divides in a fraction of the time.
+  const std::uint64_t rounded = n + d / 2;
+  const std::uint64_t q =
+      rounded <= UINT32_MAX ? std::uint32_t(rounded) / std::uint32_t(d) : rounded / d;
   if (negative) {
     if (q > std::uint64_t(std::numeric_limits<std::int32_t>::max()) + 1) return -1;
     return static_cast<std::int32_t>(-static_cast<std::int64_t>(q));

@@ -46,6 +46,10 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndRefusesOverflow) {
       {INT_MIN, -1, 1, -1},
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
       {65536, 65536, 65536, 65536},
+      // Just within 32 bits, rounded, and just past them.
+      {65536, 65535, 3, 1431633920},
+      {65537, 65536, 3, 1431677611},
+      {-65536, 65535, -3, 1431633920},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
