@@ -20,6 +20,11 @@ inline QString BorrowQString(std::u16string_view text) {
                               static_cast<qsizetype>(text.size()));
 }
 
+// The characters of a QString, without a copy, for as long as it lives unchanged.
+inline std::u16string_view ToView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
+}
+
 // Whether two names are the same but for case, as Qt compares them, without copying either: late
 // binding looks a member up by name on every call.
 inline bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {

@@ -5,9 +5,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/qt_text.h"
 #include "gdi/caches.h"
 #include "gdi/scan_resistant_cache.h"
 #include "gdi/text_advance.h"
+#include "host/runtime.h"
 
 namespace host::gdi {
 namespace {
@@ -19,7 +21,11 @@ struct RunKey {
   QRgb colour;
   int phase_x;
   int phase_y;
-  bool operator==(const RunKey&) const = default;
+  // The text compared in place, not by a call into Qt.
+  bool operator==(const RunKey& other) const {
+    return font == other.font && SameText(ToView(text), ToView(other.text)) &&
+           colour == other.colour && phase_x == other.phase_x && phase_y == other.phase_y;
+  }
 };
 size_t qHash(const RunKey& key, size_t seed = 0) {
   size_t hash = MixHash(seed, key.font.hash());
