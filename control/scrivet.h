@@ -109,6 +109,9 @@ class Scrivet : public host::UserControl {
     std::string utf8;
   };
   FaceBytes face_;
+  // Nor this: the tag being applied, upper-cased, kept so that one string's storage serves every
+  // tag of every pass. ApplyTag reads it before anything it calls can start another pass.
+  std::u16string tag_;
 };
 
 }  // namespace scrivet

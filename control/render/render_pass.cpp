@@ -119,8 +119,8 @@ void Scrivet::RenderPass(const std::u16string& strNewValue, std::u16string& capt
       ShowMarkupMessage(u"Missing '>' in ", u".Caption");
       return;
     }
-    const std::u16string tag = host::UCase(render::Mid(caption, opener + 1, close - 1));
-    if (ApplyTag(tag) == TagOutcome::kEndPass) return;
+    host::UCaseInto(render::Mid(caption, opener + 1, close - 1), tag_);
+    if (ApplyTag(tag_) == TagOutcome::kEndPass) return;
 
     // The advance comes after the tag, so a rotation tag turns the run before it and an X or Y
     // tag moves the base the run is advanced from

@@ -266,18 +266,25 @@ OleColor QBColor(int index) {
 }
 
 std::u16string UCase(std::u16string_view text) {
+  std::u16string upper;
+  UCaseInto(text, upper);
+  return upper;
+}
+
+void UCaseInto(std::u16string_view text, std::u16string& upper) {
   // Unicode's default case mapping, the same in every locale: a tag and a face name must mean
   // the same under every locale (a Turkish locale's capital of "i" is a dotted I, which would
   // make "<i>" an unknown tag and "Arial" no font). ASCII, what tags mostly are, maps letter by
   // letter; other text goes to Qt's locale-independent mapping, which also turns "ß" into "SS".
-  std::u16string upper(text);
+  upper.resize(text.size());
   char16_t bits = 0;  // of every character: below 0x80 only when all are ASCII
-  for (char16_t& c : upper) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     bits |= c;
-    if (char16_t(c - u'a') <= u'z' - u'a') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    upper[i] = char16_t(c - u'a') <= u'z' - u'a' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
   }
-  if (bits < 0x80) return upper;
-  return ToQString(text).toUpper().toStdU16String();
+  if (bits < 0x80) return;
+  upper = ToQString(text).toUpper().toStdU16String();
 }
 
 std::int16_t CInt(std::u16string_view text) {

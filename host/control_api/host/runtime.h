@@ -79,6 +79,9 @@ SCRIVET_PLATFORM_EXPORT OleColor QBColor(int index);
 
 // Unicode's default upper-casing, independent of the locale ("i" becomes "I", "ß" "SS").
 SCRIVET_PLATFORM_EXPORT std::u16string UCase(std::u16string_view text);
+// The same into `upper`, whose storage is reused: a caller upper-casing text after text keeps
+// one string for them all. `text` must not lie inside `upper`.
+SCRIVET_PLATFORM_EXPORT void UCaseInto(std::u16string_view text, std::u16string& upper);
 
 // Numbers read from text in the user's locale number format: blanks around the number, a sign
 // and a decimal fraction are allowed; the nearest integer is taken, an exact half going to the
