@@ -1,10 +1,42 @@
 #include "render/caption_scan.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace scrivet::render {
+
+namespace {
+
+// The index of the first `ch` at or after index `i`, four characters at a time where words are
+// little-endian: a pass looks for every bracket of the caption, and the standard find tests the
+// characters one by one.
+std::size_t IndexOf(std::u16string_view text, char16_t ch, std::size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0001'0001'0001'0001;
+    constexpr std::uint64_t kHighBits = 0x8000'8000'8000'8000;
+    const std::uint64_t pattern = kOnes * ch;
+    for (; i + 4 <= text.size(); i += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      word ^= pattern;  // a zero character where `ch` stands
+      // The high bit of the first zero character is the lowest one set: a borrow only carries
+      // into the characters above a zero.
+      const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+      if (zeros != 0) return i + std::size_t(std::countr_zero(zeros)) / 16;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == ch) return i;
+  }
+  return std::u16string_view::npos;
+}
+
+}  // namespace
 
 std::size_t FindFrom(std::u16string_view text, char16_t ch, std::size_t from) {
   if (from == 0 || from > text.size()) return 0;
-  const std::size_t index = text.find(ch, from - 1);
+  const std::size_t index = IndexOf(text, ch, from - 1);
   return index == std::u16string_view::npos ? 0 : index + 1;
 }
 

@@ -21,6 +21,27 @@ TEST(CaptionScan, FindFromCountsFromOneAndAnswersZeroForNone) {
   EXPECT_EQ(FindFrom(u"", u'<', 1), 0u);
 }
 
+// The search goes four characters at a time: the bracket at every place of every length, from
+// every start, among characters that differ from it in one bit, in the other byte alone, or in all.
+TEST(CaptionScan, FindFromFindsTheFirstBracketAtEveryPlace) {
+  for (const char16_t other : {u'=', u'\u013C', u'\u803C', u'\uFFC3', u'\uFFFF', u'\0'}) {
+    for (std::size_t length = 1; length <= 13; ++length) {
+      for (std::size_t at = 1; at <= length; ++at) {
+        std::u16string text(length, other);
+        text[at - 1] = u'<';
+        if (at + 2 <= length) text[at + 1] = u'<';  // a second one after it is not the first
+        for (std::size_t from = 1; from <= length; ++from) {
+          const std::size_t expected =
+              from <= at ? at : (at + 2 <= length && from <= at + 2 ? at + 2 : 0);
+          EXPECT_EQ(FindFrom(text, u'<', from), expected)
+              << "length " << length << ", '<' at " << at << ", from " << from << ", other "
+              << int(other);
+        }
+      }
+    }
+  }
+}
+
 TEST(CaptionScan, MidIsInclusiveAndEmptyWhenReversed) {
   EXPECT_EQ(Mid(u"abcdef", 2, 4), u"bcd");
   EXPECT_EQ(Mid(u"abcdef", 4, 3), u"");
