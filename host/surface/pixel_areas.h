@@ -13,20 +13,21 @@
 namespace host {
 
 // Whether two rectangles share a pixel, inline: Qt's own test is a call into its library, and a
-// pass tests every image it draws against the others.
-inline bool Overlap(const QRect& a, const QRect& b) {
+// pass tests every image it draws against the others. These three are always inlined: the
+// optimiser kept them as calls, each dearer than the few comparisons it makes.
+[[gnu::always_inline]] inline bool Overlap(const QRect& a, const QRect& b) {
   return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
          b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
 }
 
 // The pixels two rectangles share, and the least rectangle holding both, inline for the same
 // reason; an empty rectangle adds nothing to a union.
-inline QRect Intersected(const QRect& a, const QRect& b) {
+[[gnu::always_inline]] inline QRect Intersected(const QRect& a, const QRect& b) {
   if (!Overlap(a, b)) return QRect();
   return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
                QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
 }
-inline QRect United(const QRect& a, const QRect& b) {
+[[gnu::always_inline]] inline QRect United(const QRect& a, const QRect& b) {
   if (a.isEmpty()) return b;
   if (b.isEmpty()) return a;
   return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
