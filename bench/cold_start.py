@@ -23,40 +23,23 @@ import sys
 import tempfile
 import time
 
+import cold_commands
+
 parser = argparse.ArgumentParser()
 parser.add_argument("build")
 parser.add_argument("rounds", nargs="?", type=int, default=20)
 parser.add_argument("--against", metavar="OTHER_BUILD_DIR")
 arguments = parser.parse_args()
 rounds = arguments.rounds
-caption = ("<t=12><r=900><y=3000>Made with the Scrivet control<r=200><x=1537.5><y=1680>"
-           "<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!")
-# The same runs in Pango's mark-up: 10 points at 96 dpi, bold, italic, underlined, magenta; the
-# margin makes its picture 321 x 240 pixels, as large as the control's.
-markup = ("<span foreground='#0C0000'>Made with the Scrivet control\n"
-          "<b>This</b> <i>is</i> <u>a</u> <span foreground='#FF00FF'>demo!</span></span>")
 
 with tempfile.TemporaryDirectory() as folder:
     base_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-
-    def scrivet_render(build, name):
-        # The build's scrivet-render with its own control registered in a registry of its own.
-        env = dict(base_env, SCRIVET_REGISTRY=os.path.join(folder, name + "-registry.json"))
-        subprocess.run([os.path.join(build, "bin", "scrivet-register"),
-                        os.path.join(build, "lib", "libscrivet.so")],
-                       env=env, check=True, stdout=subprocess.DEVNULL)
-        command = [os.path.join(build, "bin", "scrivet-render"), "--set", "Caption=" + caption,
-                   "--out", os.path.join(folder, name + ".png")]
-        return command, env
-
-    ours, ours_env = scrivet_render(arguments.build, "ours")
+    ours, ours_env = cold_commands.scrivet_render(arguments.build, folder, "ours", base_env)
     if arguments.against:
-        peer, peer_env = scrivet_render(arguments.against, "other")
+        peer, peer_env = cold_commands.scrivet_render(arguments.against, folder, "other", base_env)
         labels = ("scrivet-render --out x.png", "other build --out x.png   ")
     else:
-        peer = ["pango-view", "-q", "--markup", "--font=Arial 10", "--dpi=96", "--rotate=20",
-                "--antialias=gray", "--hinting=none", "--margin=65", "-t", markup,
-                "-o", os.path.join(folder, "pango.png")]
+        peer = cold_commands.pango_view(os.path.join(folder, "pango.png"))
         peer_env = base_env
         labels = ("scrivet-render --out x.png", "pango-view -o x.png       ")
 

@@ -18,11 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+import cold_commands
+
 build = os.path.abspath(sys.argv[1])
-caption = ("<t=12><r=900><y=3000>Made with the Scrivet control<r=200><x=1537.5><y=1680>"
-           "<w=7>This<w=4> <i>is</i> <u>a</u> <t=qbcolor(13)>demo!")
-markup = ("<span foreground='#0C0000'>Made with the Scrivet control\n"
-          "<b>This</b> <i>is</i> <u>a</u> <span foreground='#FF00FF'>demo!</span></span>")
 no_file = {"[heap]", "[anon]", "[stack]", "[vvar]", "[vdso]", "[vsyscall]", "[vvar_vclock]"}
 
 
@@ -42,18 +40,10 @@ def resident(path):
 
 with tempfile.TemporaryDirectory() as folder:
     preload = os.path.join(build, "lib", "smaps_at_exit.so")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
-               SCRIVET_REGISTRY=os.path.join(folder, "registry.json"))
-    subprocess.run([os.path.join(build, "bin", "scrivet-register"),
-                    os.path.join(build, "lib", "libscrivet.so")],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
-    commands = {
-        "scrivet-render": [os.path.join(build, "bin", "scrivet-render"), "--set",
-                           "Caption=" + caption, "--out", os.path.join(folder, "x.png")],
-        "pango-view": ["pango-view", "-q", "--markup", "--font=Arial 10", "--dpi=96",
-                       "--rotate=20", "--antialias=gray", "--hinting=none", "--margin=65", "-t",
-                       markup, "-o", os.path.join(folder, "pango.png")],
-    }
+    render, env = cold_commands.scrivet_render(
+        build, folder, "x", dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    commands = {"scrivet-render": render,
+                "pango-view": cold_commands.pango_view(os.path.join(folder, "pango.png"))}
     maps = {}
     for name, command in commands.items():
         out = os.path.join(folder, name + ".smaps")
