@@ -30,13 +30,13 @@ namespace host {
 
 class ReplayCanvas;
 
-// A colour the surface keeps (0x00BBGGRR, as its properties take it), as Qt's.
-inline QColor ToQColor(OleColor color) {
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-// The same colour as an opaque 32-bit ARGB value.
+// A colour the surface keeps (0x00BBGGRR, as its properties take it) as an opaque 32-bit ARGB
+// value, and as Qt's colour.
 inline QRgb ToQRgb(OleColor color) {
   return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+inline QColor ToQColor(OleColor color) {
+  return QColor::fromRgb(ToQRgb(color));
 }
 
 // What a picture of the surface has under the control's drawing: its background colour, or
